@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs, by package name, whatever the build and the tests need and is missing.
+set -euo pipefail
+pkgs=(cmake g++ make pkg-config libgtest-dev libvterm-dev tmux libx11-dev xvfb xclip desktop-file-utils e2fsprogs util-linux)
+missing=()
+for p in "${pkgs[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  SUDO=""
+  [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq || true
+  $SUDO apt-get install -y -qq "${missing[@]}"
+fi
