@@ -1,0 +1,94 @@
+// Host terminal: the cell grid standing for the video buffer, its deferred
+// renderer, raw keyboard/mouse input decoded into PC-style key packets and
+// mouse reports. Everything the terminal layer needs of the host lives here.
+#pragma once
+#include <cstdint>
+#include <string>
+
+// One screen cell: low byte the character (session code page), high byte the attribute.
+using Cell = uint16_t;
+inline Cell make_cell(uint8_t ch, uint8_t attr) { return Cell(ch | (attr << 8)); }
+inline uint8_t cell_char(Cell c) { return uint8_t(c & 0xFF); }
+inline uint8_t cell_attr(Cell c) { return uint8_t(c >> 8); }
+
+// Shift flags as the PC keyboard reports them.
+enum : uint16_t {
+    SHIFT_RIGHT = 0x01,
+    SHIFT_LEFT = 0x02,
+    SHIFT_CTRL = 0x04,
+    SHIFT_ALT = 0x08,
+    SHIFT_SCROLL_LOCK = 0x10,
+    SHIFT_NUM_LOCK = 0x20,
+    SHIFT_CAPS_LOCK = 0x40,
+    SHIFT_INSERT = 0x80,
+};
+
+// A key stroke in the PC keyboard's terms: character (0 for an extended key,
+// 0xE0 for a grey key), scan code, shift flags. A shift report has no
+// character and tells that a modifier went down or up.
+struct KeyPacket {
+    uint8_t ch = 0;
+    uint8_t scan = 0;
+    uint16_t shift = 0;
+    bool shiftReport = false;
+};
+
+// A mouse report: button bits 0x01 moved (no button), 0x02 moved with left
+// held, 0x04 left down, 0x08 moved with right held, 0x10 right down; 0 for all
+// buttons up without motion. Millisecond time stamp, 0-based row and column.
+struct MousePacket {
+    uint16_t buttons = 0;
+    uint32_t timeMs = 0;
+    int row = 0;
+    int col = 0;
+};
+
+// Setting up and giving back the terminal.
+bool term_open();                 // raw mode, alternate screen, mouse, keyboard protocol; false when stdin/stdout is no terminal
+void term_close();                // give the terminal back as it was (safe to call twice, from any exit path)
+void term_suspend();              // give the terminal back for a program run in the same session (main screen shown)
+void term_resume();               // take it again after such a program; grid is redrawn whole at next flush
+bool term_is_open();
+void term_set_title(const std::string& title);
+void term_set_codepage(int codepage);   // 437 (default) or 850; false when unknown is ignored
+int term_codepage();
+
+// Grid geometry.
+void term_size(int& rows, int& cols);   // current grid size
+bool term_request_size(int rows, int cols); // asks the terminal; true if the granted size is what was asked
+bool term_take_resize();                // true once after the terminal was resized (SIGWINCH); grid resized already
+
+// Grid access: absolute 0-based positions; writes outside the grid are clipped.
+void term_write_cells(int row, int col, const Cell* cells, int n);
+void term_read_cells(int row, int col, Cell* out, int n); // cells outside the grid read as 0x0720
+void term_fill(int row, int col, Cell cell, int n);
+void term_fill_attr(int row, int col, uint8_t attr, int n);
+void term_set_cursor(int row, int col);
+void term_get_cursor(int& row, int& col);
+void term_set_cursor_size(int percent);  // 0 hides the cursor
+
+// Sends every cell changed since the last flush, with the cursor; one write.
+void term_flush();
+uint64_t term_bytes_sent();              // bytes written to the terminal so far (redraw cost)
+
+// Input. Polls wait at most timeoutMs for input (flushing output first) and
+// return early when it arrives.
+void term_wait_input(int timeoutMs);
+bool term_read_key(KeyPacket& key);      // one key packet without waiting
+bool term_read_mouse(MousePacket& m);    // one mouse report without waiting
+uint16_t term_shift_state();             // current shift flags as last known
+void term_flush_input();                 // discard waiting keys and mouse reports
+bool term_has_key_protocol();            // the progressive keyboard protocol is on
+
+// Break signal (SIGINT): the handler only sets a flag; take it here.
+bool term_take_break();
+// Fatal signal or SIGTERM/SIGHUP asked the program to end.
+bool term_take_terminate();
+
+// Clipboard through the terminal (OSC 52), where no desktop is present.
+void term_set_clipboard(const std::string& utf8);
+
+// Code page conversion for the terminal: byte -> UTF-8 text.
+const char* codepage_to_utf8(int codepage, uint8_t ch);
+// UTF-8 code point -> byte of the code page, or -1 when it has none.
+int codepoint_to_codepage(int codepage, uint32_t cp);
