@@ -1,0 +1,42 @@
+// The main loop: command line, key bar, and the command table.
+#pragma once
+#include <string>
+
+#include "terminal/input.h"
+
+constexpr int COMMAND_LINE_MAX = 512;
+
+// Loop state.
+struct LoopState {
+    int active = 0;
+    char line[COMMAND_LINE_MAX + 4] = {};
+    int cursor = 0;
+    int scroll = 0;
+    int historyPosition = 0;
+    int redrawLevel = 2;
+    bool highlightPending = true;
+    bool quit = false;
+    bool pendingKeySet = false;
+    KeyCode pendingKey = 0;
+    int dragAnchor = -1;
+    int dragState = 1;
+    KeyCode keyBarKey = 0;
+    uint16_t keyBarState = 0;   // Ctrl/Alt state the key bar was drawn for
+};
+
+extern LoopState loop;
+
+// Runs until the quit command.
+void run_main_loop();
+// Handles one key or command code as the loop would.
+void handle_key(KeyCode key, InputEvent& event);
+// The prompt: the path shown (or its drive), shortened, with ">".
+std::string command_prompt();
+// Redraws the command line with its prompt.
+void draw_command_line();
+// Draws the key bar for a Ctrl/Alt state (0 plain, 4 Ctrl, else Alt).
+void draw_key_bar_for(uint16_t state);
+// Inserts text at the command-line cursor; false when it would not fit.
+bool insert_into_command_line(const char* text);
+// Switches the style of panel p (a style command).
+void set_panel_style(int p, int style);

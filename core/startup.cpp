@@ -1,0 +1,239 @@
+// Start-up and shut-down of the program, and the break question.
+#include "core/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "config/ini.h"
+#include "config/settings.h"
+#include "core/commands.h"
+#include "core/globals.h"
+#include "core/main_loop.h"
+#include "core/pool.h"
+#include "panels/directory.h"
+#include "panels/draw.h"
+#include "panels/panel.h"
+#include "panels/sort.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/term.h"
+#include "terminal/input.h"
+#include "terminal/screen.h"
+#include "ui/window.h"
+
+volatile OperationState operationState = OP_IDLE;
+bool windowedSession = true;
+char dateFormat[32] = "%02d-%02d-%02d";
+int dateOrder = 0;
+int programArgc = 0;
+char** programArgv = nullptr;
+bool relayoutPending = false;
+
+// Loaded help, command history: owned by their modules.
+void load_help() __attribute__((weak));
+void load_help() {}
+void clear_history() __attribute__((weak));
+void clear_history() {}
+
+namespace {
+
+void on_resize() { relayoutPending = true; }
+
+void on_idle(int64_t now, int64_t& idleStart) {
+    static int64_t lastClock = 0;
+    if (settings.clock && now != lastClock) {
+        draw_clock();
+        lastClock = now;
+    }
+    if (settings.saver != 0 && !windowedSession && (now - idleStart) / 60 >= settings.saver) {
+        run_saver();
+        idleStart = time(nullptr);
+    }
+}
+
+void take_panels_into_settings(Settings& s) {
+    if (!panels) return;
+    s.leftshowing = panels[0].showing;
+    s.rightshowing = panels[1].showing;
+    s.leftstyle = panels[0].style;
+    s.rightstyle = panels[1].style;
+    s.lefttype = panels[0].type;
+    s.righttype = panels[1].type;
+}
+
+void build_date_format() {
+    DateOrder order;
+    char sep;
+    country_date_format(order, sep);
+    snprintf(dateFormat, sizeof dateFormat, "%%02d%c%%02d%c%%02d", sep, sep);
+    dateOrder = int(order);
+}
+
+bool is_directory_path(const char* path) {
+    if (!path || !path[0]) return false;
+    FileInfo info;
+    return query_path_info(path, info) == 0 && (info.attributes & ATTR_DIRECTORY);
+}
+
+// After a switch's tool: the whole screen, cursor in column 1 of the last row.
+[[noreturn]] void end_after_switch() {
+    set_output_window(1, 1, columns, rows);
+    move_cursor(1, rows);
+    set_cursor_size(10);
+    end_program(0);
+}
+
+} // namespace
+
+void end_program(int status) {
+    term_flush();
+    term_close();
+    fflush(stdout);
+    _exit(status);
+}
+
+void handle_break() {
+    if (operationState != OP_IDLE) {
+        operationState = OP_CANCEL_REQUESTED;
+        return;
+    }
+    static bool inside = false;
+    if (inside) return;
+    inside = true;
+    ScreenState saved;
+    save_screen_state(saved);
+    set_cursor_size(0);
+    int answer;
+    do {
+        term_flush_input();
+        answer = message_box("Terminate RO/2 ?", "", 1) & 0x5F;
+    } while (answer == 0);
+    if (answer == 'Y' || answer == 13) end_program(3);
+    restore_screen_state(saved);
+    inside = false;
+}
+
+void relayout_after_resize() {
+    relayoutPending = false;
+    bool shown[2] = {panels[0].showing, panels[1].showing};
+    for (int i = 1; i >= 0; i--)
+        if (panels[i].window) {
+            panels[i].window->savedCells.clear();
+            delete panels[i].window;
+            panels[i].window = nullptr;
+        }
+    close_clock();
+    query_video_mode();
+    term_fill(0, 0, make_cell(' ', 0x07), 0);
+    for (int r = 0; r < rows; r++) term_fill(r, 0, make_cell(' ', 0x07), columns);
+    for (int i = 0; i < 2; i++)
+        if (shown[i]) open_panel(i);
+    open_clock();
+    activate_panel(panels, loop.active);
+    loop.redrawLevel = 2;
+    loop.highlightPending = true;
+}
+
+int run_program(int argc, char** argv) {
+    programArgc = argc;
+    programArgv = argv;
+    pool_init();
+    allocate_panels();
+    operationState = OP_IDLE;
+    // A switch without its file name, or an unknown switch, ends at once.
+    const char* first = argc > 1 ? argv[1] : nullptr;
+    char sw = 0;
+    if (first && first[0] == '/') {
+        sw = char(tolower(uint8_t(first[1])));
+        if (sw == 'e' || sw == 'v') {
+            if (argc < 3) {
+                fputs("No file specified\n", stdout);
+                fflush(stdout);
+                return 1;
+            }
+        } else {
+            printf("Invalid switch: %s", first);
+            fflush(stdout);
+            return 0;
+        }
+    }
+    windowedSession = windowed_session();
+    clear_stored_paths(storedPaths);
+    if (!term_open()) {
+        fputs("dk needs a terminal\n", stderr);
+        return 1;
+    }
+    idle_hook = on_idle;
+    resize_hook = on_resize;
+    break_hook = handle_break;
+    query_video_mode();
+    set_settings_location(executable_directory().empty() ? argv[0]
+                                                         : (executable_directory() + "/dk").c_str(),
+                          first && first[0] != '/' ? first : nullptr);
+    set_settings_save_hook(take_panels_into_settings);
+    SettingsLoadResult loaded = load_settings(false, rows, columns);
+    for (const std::string& m : loaded.messages) message_box(m.c_str(), "", 0);
+    set_filter(panels[0], settings.leftfilter);
+    set_filter(panels[1], settings.rightfilter);
+    if (loaded.changeVideoMode) set_video_mode(loaded.wantedRows);
+    query_video_mode();
+    clear_history();
+    load_help();
+    build_date_format();
+    if (settings.codepage) term_set_codepage(settings.codepage);
+
+    if (sw == 'e' || sw == 'v') {
+        // The file name is the host's or a program path.
+        std::string name = argv[2];
+        std::string program;
+        if (name[0] == '/' && to_program_path(name, program)) name = program;
+        else if (name.size() < 2 || name[1] != ':') {
+            std::string full;
+            if (full_program_path(name, full) == 0) name = full;
+        }
+        if (sw == 'e') edit_file(name.c_str());
+        else view_file(name.c_str());
+        end_after_switch();
+    }
+
+    std::string start;
+    if (query_current_directory(0, start) != 0) start = "C:\\";
+    for (int i = 0; i < 2; i++) {
+        const char* setting = i == 0 ? settings.left : settings.right;
+        std::string path = start;
+        if (is_directory_path(setting)) {
+            std::string full;
+            path = full_program_path(setting, full) == 0 ? full : setting;
+        }
+        snprintf(panels[i].path, sizeof panels[i].path, "%s", path.c_str());
+    }
+    initialise_panel(0);
+    initialise_panel(1);
+    for (int i = 0; i < 2; i++) {
+        Panel& p = panels[i];
+        if (p.type == TYPE_FILES && p.style == STYLE_TREE) {
+            read_directory(p);
+            if (p.showing) open_panel(i);
+        }
+    }
+    loop.active = panels[0].showing ? 0 : 1;
+    activate_panel(panels, loop.active);
+    if (desktop_present()) term_set_title("Dirdeck/2 V1.21");
+    loop.line[0] = 0;
+    if (settings.clock) open_clock();
+
+    run_main_loop();
+
+    if (settings.autosave) save_settings();
+    for (int i = 1; i >= 0; i--)
+        if (panels[i].showing) close_panel(i);
+    set_output_window(1, 1, columns, rows);
+    set_attribute(settings.colours[COLOUR_COMMAND_LINE]);
+    term_fill(rows - 2, 0, make_cell(' ', settings.colours[COLOUR_COMMAND_LINE]), columns);
+    term_fill(rows - 1, 0, make_cell(' ', settings.colours[COLOUR_COMMAND_LINE]), columns);
+    move_cursor(1, rows);
+    end_program(0);
+}

@@ -1,0 +1,342 @@
+// Panel drawing in the full, brief, wide and tree styles.
+#include "panels/draw.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "core/globals.h"
+#include "core/strings.h"
+#include "panels/info.h"
+#include "terminal/screen.h"
+#include "ui/window.h"
+
+void (*tree_entry_path_hook)(Panel&, int, char*, int) = nullptr;
+
+namespace {
+
+constexpr char BOX_V = '\xB3', BOX_H = '\xC4', DBL_H = '\xCD';
+constexpr char TEE_DOWN = '\xD1', TEE_UP = '\xCF', SEP_LEFT = '\xC7', SEP_RIGHT = '\xB6';
+constexpr char SEP_UP = '\xC1', SEP_DOWN = '\xC2';
+
+int half_width() { return columns / 2; }
+int inner_width() { return half_width() - 2; }
+bool wide_layout() { return inner_width() > 40; }
+uint8_t colour(int slot) { return settings.colours[slot]; }
+int pitch() { return wide_layout() ? 22 : 13; }
+
+// Inner columns of the vertical separators of a style's list rows.
+std::vector<int> list_separators(int style, bool wide) {
+    switch (style) {
+    case STYLE_FULL:
+        return wide ? std::vector<int>{38, 49, 58} : std::vector<int>{14, 23, 32};
+    case STYLE_BRIEF:
+        return wide ? std::vector<int>{22, 44} : std::vector<int>{13, 26};
+    case STYLE_WIDE:
+        return wide ? std::vector<int>{11} : std::vector<int>{9};
+    default:
+        return {};
+    }
+}
+
+// Inner columns where the status line's full-format columns begin.
+std::vector<int> full_columns(bool wide) {
+    return wide ? std::vector<int>{38, 49, 58} : std::vector<int>{14, 23, 32};
+}
+
+void select_list_area(Panel& p) {
+    Window* w = p.window;
+    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 4);
+}
+
+void select_whole(Panel& p) {
+    Window* w = p.window;
+    set_output_window(w->left, w->top, w->right, w->bottom);
+}
+
+bool is_directory(const FileEntry& e) { return e.attributes & ATTR_DIRECTORY; }
+
+} // namespace
+
+void format_entry_time(uint16_t time, int timemode, char out[8]) {
+    int hours = time >> 11, minutes = (time >> 5) & 63;
+    if (timemode == 24) {
+        snprintf(out, 8, "%3d:%02d", hours % 100, minutes % 100);
+        return;
+    }
+    char suffix = hours >= 12 ? 'p' : 'a';
+    if (hours > 12) hours -= 12;
+    if (hours == 0) hours = 12;
+    snprintf(out, 8, "%2d:%02d%c", hours % 100, minutes % 100, suffix);
+}
+
+void format_entry_date(uint16_t date, char out[16]) {
+    int day = date & 31, month = (date >> 5) & 15, year = (date >> 9) + 80;
+    while (year >= 100) year -= 100;
+    int a, b, c;
+    if (dateOrder == 0) a = month, b = day, c = year;
+    else if (dateOrder == 2) a = year, b = month, c = day;
+    else a = day, b = month, c = year;
+    char text[40];
+    snprintf(text, sizeof text, dateFormat[0] ? dateFormat : "%02d-%02d-%02d", a, b, c);
+    text[8] = 0;
+    snprintf(out, 16, "%s", text);
+}
+
+void format_entry_size(const FileEntry& e, bool wide, char out[24]) {
+    if (is_directory(e) && !e.sizeKnown) {
+        snprintf(out, 24, "\x10%s\x11", strcmp(e.name, "..") == 0 ? "UP-DIR" : "SUBDIR");
+        return;
+    }
+    uint64_t s = e.size;
+    if (wide) {
+        if (s <= 9999999999ULL) snprintf(out, 24, "%10" PRIu64, s);
+        else if (s / 1024 <= 999999999ULL) snprintf(out, 24, "%9" PRIu64 "K", s / 1024);
+        else snprintf(out, 24, "%9" PRIu64 "M", s / 1048576);
+        return;
+    }
+    if (s < 100000000ULL) snprintf(out, 24, "%8" PRIu64, s);
+    else if (s / 1024 <= 9999999ULL) snprintf(out, 24, "%7" PRIu64 "K", s / 1024);
+    else if (s / 1048576 <= 9999999ULL) snprintf(out, 24, "%7" PRIu64 "M", s / 1048576);
+    else snprintf(out, 24, "%7" PRIu64 "G", s / 1073741824ULL);
+}
+
+void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
+    if (!p.showing || !p.window) return;
+    int W = half_width();
+    bool wide = wide_layout();
+    select_whole(p);
+    set_attribute(colour(COLOUR_PANEL));
+    std::string line(size_t(W), DBL_H);
+    line[0] = '\xC9';
+    line[size_t(W - 1)] = '\xBB';
+    const char* label = nullptr;
+    if (p.type == TYPE_INFO) label = " INFO ";
+    else if (p.style == STYLE_TREE) label = " TREE ";
+    else {
+        std::vector<int> marks;
+        if (p.style == STYLE_FULL) marks = wide ? std::vector<int>{39, 50, 59} : std::vector<int>{15, 24, 33};
+        else if (p.style == STYLE_BRIEF) marks = wide ? std::vector<int>{23, 45} : std::vector<int>{14, 27};
+        else marks = wide ? std::vector<int>{12} : std::vector<int>{10};
+        for (int m : marks)
+            if (m >= 1 && m <= W) line[size_t(m - 1)] = TEE_DOWN;
+    }
+    put_text(1, 1, line.c_str());
+    set_attribute(titleColour);
+    if (label) {
+        put_text(CENTRED, 1, label);
+        return;
+    }
+    int R = 0;
+    if (roomForClock && settings.clock) R = settings.timemode == 24 ? 4 : 5;
+    int len = int(strlen(p.path));
+    int x = W / 2 - (len + 1) / 2;
+    if (x + len > W - 2 - R) x -= x + len - (W - 2 - R);
+    if (x > 1) {
+        put_text(x + 1, 1, p.path);
+    } else {
+        int tail = W - 10 - R;
+        if (tail < 0) tail = 0;
+        std::string t(p.path, 3);
+        t += "...";
+        t += std::string(p.path + (len > tail ? len - tail : 0));
+        put_text(3, 1, t.c_str());
+    }
+}
+
+void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int innerWidth) {
+    int N;
+    switch (style) {
+    case STYLE_FULL: N = wide ? 37 : 13; break;
+    case STYLE_BRIEF: N = wide ? 20 : 12; break;
+    case STYLE_WIDE: N = wide ? 53 : 29; break;
+    case STYLE_TREE: N = innerWidth - 2 * e.depth; break;
+    default: N = 70 - 2 * e.depth; break; // the tree window
+    }
+    if (N < 1) N = 1;
+    std::string name(e.name, strnlen(e.name, 80));
+    if (int(name.size()) > N) {
+        name.resize(size_t(N));
+        name[size_t(N - 1)] = '\x10';
+    }
+    name.resize(size_t(N), ' ');
+    if (e.attributes & ATTR_HIDDEN) name[size_t(N - 1)] = '\xB0';
+    if (col == 0) {
+        col = e.tagged ? colour(COLOUR_TAGGED)
+                       : is_directory(e) ? colour(COLOUR_DIRECTORIES) : colour(COLOUR_PANEL);
+    }
+    set_attribute(col);
+    if (style == STYLE_BRIEF) {
+        write_text(name.c_str());
+        return;
+    }
+    if (style != STYLE_FULL && style != STYLE_WIDE) {
+        std::string prefix;
+        uint64_t bits = e.size;
+        for (int k = 1; k < e.depth; k++)
+            prefix += (bits >> (31 - k)) & 1 ? std::string("\xB3 ") : std::string("  ");
+        if (e.depth > 0) prefix += (bits >> (31 - e.depth)) & 1 ? "\xC3\xC4" : "\xC0\xC4";
+        write_text((prefix + name).c_str());
+        return;
+    }
+    char size[24], date[16], time[8];
+    format_entry_size(e, wide, size);
+    char line[200];
+    if (style == STYLE_WIDE) {
+        snprintf(line, sizeof line, wide ? "%10s\xB3%s" : "%8s\xB3%s", size, name.c_str());
+    } else {
+        format_entry_date(e.date, date);
+        format_entry_time(e.time, settings.timemode, time);
+        snprintf(line, sizeof line, wide ? "%s\xB3%10s\xB3%s\xB3%s" : "%s\xB3%s\xB3%s\xB3%s",
+                 name.c_str(), size, date, time);
+    }
+    write_text(line);
+}
+
+void position_at_cursor(Panel& p) {
+    select_list_area(p);
+    if (p.style == STYLE_BRIEF && listRows > 0) {
+        int column = p.cursorRow / listRows, row = p.cursorRow % listRows;
+        move_cursor(column * pitch() + 1, row + 1);
+    } else {
+        move_cursor(1, p.cursorRow + 1);
+    }
+}
+
+void draw_panel(Panel& p) {
+    int L = listRows;
+    p.pageSize = p.style == STYLE_BRIEF ? L * 3 : L;
+    if (!p.showing || !p.window) return;
+    if (p.type == TYPE_INFO) {
+        draw_info_view(p);
+        return;
+    }
+    if (p.pageSize > 0 && p.cursorRow >= p.pageSize) {
+        p.top += p.cursorRow - p.pageSize + 1;
+        p.cursorRow = p.pageSize - 1;
+    }
+    bool wide = wide_layout();
+    int I = inner_width(), W = half_width();
+    select_list_area(p);
+    std::string blank(size_t(I), ' ');
+    for (int c : list_separators(p.style, wide))
+        if (c >= 1 && c <= I) blank[size_t(c - 1)] = BOX_V;
+    set_attribute(colour(COLOUR_PANEL));
+    if (p.style != STYLE_BRIEF) {
+        int r = 0;
+        for (; r < L && p.top + r < p.count; r++) {
+            move_cursor(1, r + 1);
+            draw_entry(*p.entries[p.top + r], p.style, 0, wide, I);
+        }
+        set_attribute(colour(COLOUR_PANEL));
+        for (; r < L; r++) put_text(1, r + 1, blank.c_str());
+    } else {
+        for (int r = 0; r < L; r++) put_text(1, r + 1, blank.c_str());
+        for (int k = 0; k < p.pageSize && p.top + k < p.count; k++) {
+            move_cursor((k / L) * pitch() + 1, k % L + 1);
+            draw_entry(*p.entries[p.top + k], p.style, 0, wide, I);
+        }
+    }
+    // Separator line.
+    select_whole(p);
+    set_attribute(colour(COLOUR_PANEL));
+    std::string sep(size_t(W), BOX_H);
+    sep[0] = SEP_LEFT;
+    sep[size_t(W - 1)] = SEP_RIGHT;
+    if (p.style != STYLE_TREE) {
+        if (p.style != STYLE_FULL)
+            for (int c : full_columns(wide)) sep[size_t(c)] = SEP_DOWN;
+        for (int c : list_separators(p.style, wide)) sep[size_t(c)] = SEP_UP;
+    }
+    put_text(1, L + 2, sep.c_str());
+    std::string bottom(size_t(W), DBL_H);
+    bottom[0] = '\xC8';
+    bottom[size_t(W - 1)] = '\xBC';
+    if (p.style == STYLE_BRIEF || p.style == STYLE_WIDE)
+        for (int c : full_columns(wide)) bottom[size_t(c)] = TEE_UP;
+    put_text(1, L + 4, bottom.c_str());
+    if (p.count > 0 && p.top + p.cursorRow >= p.count) {
+        int last = p.count - 1;
+        if (last < p.pageSize) {
+            p.top = 0;
+            p.cursorRow = last;
+        } else {
+            p.top = last - p.pageSize + 1;
+            p.cursorRow = p.pageSize - 1;
+        }
+        draw_panel(p);
+        return;
+    }
+    draw_status_line(p);
+}
+
+void highlight_cursor(Panel* ps, int i, bool on) {
+    Panel& p = ps[i];
+    if (!p.showing || !p.window || p.type != TYPE_FILES) return;
+    FileEntry* e = current_entry(p);
+    uint8_t col;
+    if (!e) col = on ? colour(COLOUR_HIGHLIGHT) : colour(COLOUR_PANEL);
+    else if (e->tagged) col = on ? colour(COLOUR_HIGHLIGHT_TAGGED) : colour(COLOUR_TAGGED);
+    else if (is_directory(*e)) col = on ? colour(COLOUR_DIRECTORY_HIGH) : colour(COLOUR_DIRECTORIES);
+    else col = on ? colour(COLOUR_HIGHLIGHT) : colour(COLOUR_PANEL);
+    position_at_cursor(p);
+    if (e) draw_entry(*e, p.style, col, wide_layout(), inner_width());
+    draw_status_line(p);
+}
+
+void draw_status_line(Panel& p) {
+    if (!p.showing || !p.window || p.type != TYPE_FILES) return;
+    int I = inner_width(), L = listRows;
+    bool wide = wide_layout();
+    select_whole(p);
+    auto pad = [](std::string s, int n) {
+        if (n < 0) n = 0;
+        s.resize(size_t(n), ' ');
+        return s;
+    };
+    if (p.notReady) {
+        set_attribute(colour(COLOUR_PANEL));
+        put_text(2, L + 3, pad(" No disk in drive", I).c_str());
+        return;
+    }
+    if (p.quickSearch[0]) {
+        std::string q = p.quickSearch;
+        if (8 + int(q.size()) > I) q = q.substr(q.size() - size_t(I - 8 > 0 ? I - 8 : 0));
+        set_attribute(colour(COLOUR_TAGGED));
+        put_text(2, L + 3, pad("Search: " + q, I).c_str());
+        return;
+    }
+    if (p.taggedCount > 0) {
+        char count[16];
+        snprintf(count, sizeof count, "%d", p.taggedCount);
+        char bytes[32];
+        format_number(p.taggedBytes, bytes, 11 - int(strlen(count)));
+        char text[120];
+        snprintf(text, sizeof text, "%s bytes in %s selected file%c", bytes, count,
+                 p.taggedCount > 1 ? 's' : ' ');
+        int len = int(strlen(text));
+        std::string s(size_t(I > len ? (I - len) / 2 : 0), ' ');
+        s += text;
+        set_attribute(colour(COLOUR_TAGGED));
+        put_text(2, L + 3, pad(s, I).c_str());
+        return;
+    }
+    set_attribute(colour(COLOUR_PANEL));
+    FileEntry* e = current_entry(p);
+    if (e && (p.style == STYLE_BRIEF || p.style == STYLE_WIDE)) {
+        move_cursor(2, L + 3);
+        draw_entry(*e, STYLE_FULL, colour(COLOUR_PANEL), wide, I);
+        return;
+    }
+    std::string text;
+    if (!e) text = "Directory is empty";
+    else if (p.style == STYLE_TREE) {
+        char path[600] = "";
+        if (tree_entry_path_hook) tree_entry_path_hook(p, p.top + p.cursorRow, path, sizeof path);
+        shorten_text(path, I - 2);
+        text = path;
+    } else text = e->name;
+    put_text(2, L + 3, (" " + pad(text, I - 2) + " ").c_str());
+}

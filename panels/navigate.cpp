@@ -1,0 +1,399 @@
+// Cursor movement, tagging, group select, compare, quick search, panels on/off.
+#include "panels/navigate.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "config/settings.h"
+#include "core/globals.h"
+#include "core/strings.h"
+#include "panels/draw.h"
+#include "platform/term.h"
+#include "terminal/screen.h"
+#include "ui/input_line.h"
+#include "ui/window.h"
+
+char groupPattern[260] = "*";
+
+namespace {
+
+bool is_files(const Panel& p) { return p.showing && p.window && p.type == TYPE_FILES; }
+bool is_dir(const FileEntry& e) { return e.attributes & ATTR_DIRECTORY; }
+bool wide_layout() { return columns / 2 - 2 > 40; }
+
+void select_list_area(Panel& p) {
+    Window* w = p.window;
+    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 4);
+    set_attribute(settings.colours[COLOUR_PANEL]);
+}
+
+// Draws entry k at its place on the page (automatic colour), if visible.
+void draw_entry_at(Panel& p, int k) {
+    if (!is_files(p) || k < p.top || k >= p.top + p.pageSize || k >= p.count) return;
+    int off = k - p.top;
+    select_list_area(p);
+    if (p.style == STYLE_BRIEF && listRows > 0)
+        move_cursor((off / listRows) * (wide_layout() ? 22 : 13) + 1, off % listRows + 1);
+    else move_cursor(1, off + 1);
+    draw_entry(*p.entries[k], p.style, 0, wide_layout(), columns / 2 - 2);
+}
+
+// One row of the list area blank with the style's separators.
+void blank_row(Panel& p, int row) {
+    int I = columns / 2 - 2;
+    std::string s(size_t(I), ' ');
+    bool wide = wide_layout();
+    if (p.style == STYLE_BRIEF) {
+        for (int c : wide ? std::initializer_list<int>{22, 44} : std::initializer_list<int>{13, 26})
+            if (c <= I) s[size_t(c - 1)] = '\xB3';
+    } else if (p.style == STYLE_FULL) {
+        for (int c : wide ? std::initializer_list<int>{38, 49, 58} : std::initializer_list<int>{14, 23, 32})
+            if (c <= I) s[size_t(c - 1)] = '\xB3';
+    } else if (p.style == STYLE_WIDE) {
+        s[size_t((wide ? 11 : 9) - 1)] = '\xB3';
+    }
+    select_list_area(p);
+    put_text(1, row, s.c_str());
+}
+
+bool starts_with_nocase(const char* name, const char* prefix) {
+    for (; *prefix; name++, prefix++)
+        if (tolower(uint8_t(*name)) != tolower(uint8_t(*prefix))) return false;
+    return true;
+}
+
+} // namespace
+
+void move_panel_cursor(Panel& p, int delta) {
+    if (!is_files(p) || p.count == 0) return;
+    p.cursorRow += delta;
+    if (p.top + p.cursorRow > p.count - 1) p.cursorRow = p.count - p.top - 1;
+    bool lock = inputState.scrollLock;
+    if (p.cursorRow >= 0 && p.cursorRow < p.pageSize && !lock) return;
+    if (p.top == 0 && p.cursorRow < 0) {
+        p.cursorRow = 0;
+        return;
+    }
+    int s;
+    if (!lock) {
+        s = p.cursorRow < 0 ? p.cursorRow : p.cursorRow - p.pageSize + 1;
+    } else {
+        s = p.cursorRow - p.pageSize / 2;
+        if (p.top + s + p.pageSize > p.count) s = p.count - p.pageSize - p.top;
+        if (p.top + s < 0) s = -p.top;
+    }
+    int L = listRows;
+    if (s == 1) {
+        select_list_area(p);
+        move_cursor(1, 1);
+        scroll_up_lines(1);
+        p.top++;
+        p.cursorRow--;
+        if (p.style == STYLE_BRIEF) {
+            blank_row(p, L);
+            int last = p.top + p.pageSize - 1;
+            for (int k : {last - 2 * L, last - L, last}) draw_entry_at(p, k);
+        } else {
+            draw_entry_at(p, p.top + p.pageSize - 1);
+        }
+    } else if (s == -1) {
+        select_list_area(p);
+        move_cursor(1, 1);
+        insert_line();
+        p.top--;
+        p.cursorRow++;
+        if (p.style == STYLE_BRIEF) {
+            blank_row(p, 1);
+            for (int k : {p.top, p.top + L, p.top + 2 * L}) draw_entry_at(p, k);
+        } else {
+            draw_entry_at(p, p.top);
+        }
+    } else if (s != 0) {
+        int old = p.top;
+        p.top += s;
+        if (p.top < 0) p.top = 0;
+        p.cursorRow -= p.top - old;
+        draw_panel(p);
+    }
+}
+
+void page_up(Panel& p) {
+    if (!is_files(p)) return;
+    if (p.top == 0) {
+        p.cursorRow = 0;
+    } else {
+        p.top -= p.pageSize;
+        p.cursorRow += p.pageSize;
+        if (p.top < 0) {
+            p.cursorRow += p.top;
+            p.top = 0;
+        }
+        if (p.cursorRow >= p.pageSize) p.cursorRow = p.pageSize - 1;
+        if (inputState.scrollLock) p.cursorRow = p.pageSize / 2;
+    }
+    draw_panel(p);
+}
+
+void page_down(Panel& p) {
+    if (!is_files(p) || p.count == 0) return;
+    if (p.top + p.pageSize >= p.count) {
+        p.cursorRow = p.count - p.top - 1;
+    } else {
+        p.top += p.pageSize;
+        p.cursorRow -= p.pageSize;
+        if (p.top + listRows > p.count) {
+            int k = p.top + p.cursorRow;
+            p.top = p.count - listRows;
+            if (p.top < 0) p.top = 0;
+            p.cursorRow = k - p.top;
+        }
+        if (p.cursorRow < 0) p.cursorRow = 0;
+        if (inputState.scrollLock) p.cursorRow = p.pageSize / 2;
+        if (p.top + p.cursorRow >= p.count) p.cursorRow = p.count - p.top - 1;
+    }
+    draw_panel(p);
+}
+
+void column_left(Panel& p) {
+    int L = listRows;
+    if (p.top >= L && p.cursorRow < L) {
+        p.top -= L;
+        draw_panel(p);
+    } else {
+        move_panel_cursor(p, -L);
+    }
+}
+
+void column_right(Panel& p) {
+    int L = listRows;
+    if (p.top + p.cursorRow + L < p.count && p.cursorRow >= 2 * L) {
+        p.top += L;
+        draw_panel(p);
+    } else {
+        move_panel_cursor(p, L);
+    }
+}
+
+void place_cursor_on_name(Panel& p, const char* name) {
+    for (int k = 0; k < p.count; k++)
+        if (strcasecmp(p.entries[k]->name, name) == 0) {
+            p.cursorRow = k - p.top;
+            break;
+        }
+    if (p.cursorRow < 0) {
+        p.top += p.cursorRow;
+        p.cursorRow = 0;
+    }
+    if (p.pageSize > 0 && p.cursorRow >= p.pageSize) {
+        p.top += p.cursorRow - p.pageSize + 1;
+        p.cursorRow = p.pageSize - 1;
+    }
+    if (p.top < 0) p.top = 0;
+}
+
+void set_tag(Panel& p, int index, int how) {
+    if (p.type != TYPE_FILES || p.style == STYLE_TREE) return;
+    if (index < 0 || index >= p.count) return;
+    FileEntry& e = *p.entries[index];
+    if (strcmp(e.name, "..") == 0) return;
+    bool state = how > 0 ? true : how < 0 ? false : !e.tagged;
+    if (state == e.tagged) return;
+    e.tagged = state;
+    p.taggedCount += state ? 1 : -1;
+    if (state) p.taggedBytes += e.size;
+    else p.taggedBytes -= e.size;
+    draw_entry_at(p, index);
+}
+
+void tag_all(Panel& p, int how) {
+    for (int k = 0; k < p.count; k++)
+        if (!is_dir(*p.entries[k]) || settings.tagdirs || how == -1) set_tag(p, k, how);
+}
+
+void group_select(Panel& p, int how) {
+    int rc;
+    {
+        Window w(-1, 6, 24, 10, settings.colours[COLOUR_MESSAGES], settings.colours[COLOUR_MESSAGES]);
+        put_text(2, 1, how > 0 ? "Select the files" : "Unselect the files");
+        rc = edit_line(w, groupPattern, 2, 2, 20, 259, 0);
+    }
+    if (rc == -1) return;
+    for (int k = 0; k < p.count; k++) {
+        FileEntry& e = *p.entries[k];
+        if ((!is_dir(e) || settings.tagdirs || how < 0) && wildcard_match(groupPattern, e.name))
+            set_tag(p, k, how);
+    }
+}
+
+void compare_directories() {
+    Panel& l = panels[0];
+    Panel& r = panels[1];
+    for (int k = 0; k < l.count; k++) l.entries[k]->tagged = false;
+    for (int k = 0; k < r.count; k++) r.entries[k]->tagged = strcmp(r.entries[k]->name, "..") != 0;
+    for (int k = 0; k < l.count; k++) {
+        FileEntry& a = *l.entries[k];
+        if (strcmp(a.name, "..") == 0) continue;
+        FileEntry* match = nullptr;
+        for (int j = 0; j < r.count && !match; j++)
+            if (strcasecmp(r.entries[j]->name, a.name) == 0) match = r.entries[j];
+        if (!match) {
+            a.tagged = true;
+            continue;
+        }
+        uint32_t sa = uint32_t(a.date) << 16 | a.time, sb = uint32_t(match->date) << 16 | match->time;
+        if (sa >= sb) match->tagged = false;
+        if (sa > sb) a.tagged = true;
+    }
+    for (Panel* p : {&l, &r}) {
+        p->taggedCount = 0;
+        p->taggedBytes = 0;
+        for (int k = 0; k < p->count; k++) {
+            FileEntry& e = *p->entries[k];
+            if (is_dir(e)) e.tagged = false;
+            if (e.tagged) {
+                p->taggedCount++;
+                p->taggedBytes += e.size;
+            }
+        }
+        draw_panel(*p);
+    }
+}
+
+namespace {
+
+// Walks from start by step looking for a name with the quick-search prefix.
+int search_from(Panel& p, int start, int step, bool wrap) {
+    for (int k = start; k >= 0 && k < p.count; k += step)
+        if (starts_with_nocase(p.entries[k]->name, p.quickSearch)) return k;
+    if (wrap)
+        for (int k = 0; k < start && k < p.count; k++)
+            if (starts_with_nocase(p.entries[k]->name, p.quickSearch)) return k;
+    return -1;
+}
+
+// One search step: c appended (or 0 to search again by step).
+void search_step(Panel& p, int c, int step) {
+    int cur = p.top + p.cursorRow;
+    size_t len = strlen(p.quickSearch);
+    if (c != 0) {
+        if (len + 1 >= sizeof p.quickSearch) return;
+        p.quickSearch[len] = char(c);
+        p.quickSearch[len + 1] = 0;
+    }
+    if (step == 0) step = 1;
+    int k = c != 0 ? search_from(p, cur, 1, true) : search_from(p, cur + step, step, false);
+    if (k >= 0) move_panel_cursor(p, k - cur);
+    else if (c != 0) p.quickSearch[len] = 0;
+}
+
+} // namespace
+
+bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step) {
+    if (p.count == 0) return false;
+    FileEntry* e = current_entry(p);
+    if (e && !starts_with_nocase(e->name, p.quickSearch)) p.quickSearch[0] = 0;
+    search_step(p, c, step);
+    if (!settings.stickyalt) return false;
+    if (!p.quickSearch[0]) return false;
+    int panelIndex = &p == &panels[0] ? 0 : 1;
+    for (;;) {
+        highlight_cursor(panels, panelIndex, true);
+        int col = int(strlen(p.quickSearch)) + 10;
+        if (col > columns / 2) col = columns / 2;
+        set_output_window(p.window->left, p.window->top, p.window->right, p.window->bottom);
+        move_cursor(col, listRows + 3);
+        set_cursor_size(10);
+        int scan = 0;
+        int k = read_input(&scan, &event);
+        set_cursor_size(0);
+        if (k == SHIFT_CHANGE) continue;
+        if (k == 0) {
+            k = 1000 + scan;
+            k = alt_key_to_char(k, event);
+        }
+        highlight_cursor(panels, panelIndex, false);
+        if (k == KEY_ALT_UP || k == KEY_ALT_DOWN) {
+            search_step(p, 0, k == KEY_ALT_UP ? -1 : 1);
+            continue;
+        }
+        if (k == 8 || k == KEY_ALT_BACKSPACE) {
+            size_t len = strlen(p.quickSearch);
+            if (len > 0) p.quickSearch[len - 1] = 0;
+            if (!p.quickSearch[0]) {
+                outKey = k;
+                return false;
+            }
+            int cur = p.top + p.cursorRow;
+            int found = search_from(p, cur, 1, true);
+            if (found >= 0) move_panel_cursor(p, found - cur);
+            continue;
+        }
+        if (k >= 32 && k <= 255) {
+            search_step(p, k, 1);
+            continue;
+        }
+        p.quickSearch[0] = 0;
+        outKey = k;
+        return k != 27;
+    }
+}
+
+void auto_scroll(Panel& p, int row, int tagValue) {
+    int dir = row == 0 ? -1 : 1;
+    for (;;) {
+        int before = p.top + p.cursorRow, oldTop = p.top;
+        move_panel_cursor(p, dir);
+        if (tagValue != 0 && p.count > 0) set_tag(p, p.top + p.cursorRow, tagValue);
+        highlight_cursor(panels, &p == &panels[0] ? 0 : 1, true);
+        if (settings.scrolldelay && !windowedSession && p.top != oldTop)
+            term_wait_input(settings.scrolldelay);
+        term_wait_input(0);
+        MousePacket m;
+        bool stop = false;
+        if (term_read_mouse(m)) {
+            inputState.previousButtons = m.buttons;
+            bool held = m.buttons & (0x02 | 0x04 | 0x08 | 0x10);
+            if (!held) stop = true;
+            else {
+                int winRow = m.row + 1 - p.window->top; // 0 top frame
+                int L = listRows;
+                bool inZone = dir < 0 ? winRow == 0 : (winRow >= L + 1 && winRow <= L + 3);
+                if (!inZone) stop = true;
+            }
+        }
+        int after = p.top + p.cursorRow;
+        if (stop || after == before) break;
+    }
+    highlight_cursor(panels, &p == &panels[0] ? 0 : 1, false);
+}
+
+void panels_on_off() {
+    if (panels[0].showing || panels[1].showing) {
+        bool was[2] = {panels[0].showing, panels[1].showing};
+        for (int i = 0; i < 2; i++) {
+            if (was[i]) {
+                close_panel(i);
+                panels[i].keepHidden = false;
+            } else {
+                panels[i].keepHidden = true;
+            }
+        }
+        return;
+    }
+    if (panels[0].keepHidden && panels[1].keepHidden) panels[0].keepHidden = panels[1].keepHidden = false;
+    for (int i = 0; i < 2; i++)
+        if (!panels[i].keepHidden) open_panel(i);
+}
+
+void swap_panels() {
+    for (int i = 1; i >= 0; i--)
+        if (panels[i].window) {
+            delete panels[i].window;
+            panels[i].window = nullptr;
+        }
+    std::swap(panels[0], panels[1]);
+    for (int i = 0; i < 2; i++)
+        if (panels[i].showing) open_panel(i);
+}

@@ -1,0 +1,113 @@
+// The panel array, panel initialisation, windows and sort mode changes.
+#include "panels/panel.h"
+
+#include <cstring>
+#include <new>
+
+#include "config/settings.h"
+#include "core/pool.h"
+#include "panels/directory.h"
+#include "panels/draw.h"
+#include "panels/navigate.h"
+#include "panels/sort.h"
+#include "terminal/screen.h"
+#include "ui/window.h"
+
+Panel* panels = nullptr;
+
+void allocate_panels() {
+    if (panels) return;
+    panels = new Panel[2];
+    for (int i = 0; i < 2; i++) {
+        panels[i].entries = new FileEntry*[MAX_ENTRIES]();
+        panels[i].capacity = MAX_ENTRIES;
+    }
+}
+
+FileEntry* new_entry() {
+    void* mem = pool_alloc(sizeof(FileEntry));
+    return mem ? new (mem) FileEntry() : nullptr;
+}
+
+void free_entry(FileEntry* e) {
+    if (e) pool_free(e);
+}
+
+void free_entries(Panel& p) {
+    for (int k = 0; k < p.count; k++) {
+        free_entry(p.entries[k]);
+        p.entries[k] = nullptr;
+    }
+    p.count = 0;
+}
+
+FileEntry* current_entry(Panel& p) {
+    int k = p.top + p.cursorRow;
+    return p.count > 0 && k >= 0 && k < p.count ? p.entries[k] : nullptr;
+}
+
+void initialise_panel(int i) {
+    Panel& p = panels[i];
+    strcpy(p.lastPath, p.path);
+    p.previousPath[0] = 0;
+    p.cursorRow = p.top = 0;
+    p.count = 0;
+    p.quickSearch[0] = 0;
+    p.depth = -1;
+    p.sort = i == 0 ? settings.leftsort : settings.rightsort;
+    p.style = i == 0 ? settings.leftstyle : settings.rightstyle;
+    p.type = i == 0 ? settings.lefttype : settings.righttype;
+    p.showing = i == 0 ? settings.leftshowing : settings.rightshowing;
+    p.tree = nullptr;
+    p.treeSerial = 0;
+    p.treeReload = false;
+    p.rereadPending = false;
+    p.pageSize = listRows * (p.style == STYLE_BRIEF ? 3 : 1);
+    int type = p.type, style = p.style;
+    p.type = TYPE_FILES;
+    p.style = STYLE_FULL;
+    read_directory(p);
+    p.type = type;
+    p.style = style;
+    if (p.showing && !(p.type == TYPE_FILES && p.style == STYLE_TREE)) open_panel(i);
+}
+
+void open_panel(int i) {
+    Panel& p = panels[i];
+    int W = columns / 2;
+    uint8_t col = settings.colours[COLOUR_PANEL];
+    if (p.window) {
+        delete p.window;
+        p.window = nullptr;
+    }
+    p.window = new (std::nothrow) Window(i * W + 1, 1, i * W + W, listRows + 4, col, col);
+    p.showing = true;
+    p.keepHidden = false;
+    if (!p.window) return;
+    draw_frame_title(p, col, i == 1);
+    if (p.type == TYPE_FILES && p.rereadPending) read_directory(p);
+    draw_panel(p);
+}
+
+void close_panel(int i) {
+    Panel& p = panels[i];
+    delete p.window;
+    p.window = nullptr;
+    p.showing = false;
+}
+
+void change_sort_mode(Panel* ps, int i, int mode) {
+    Panel& p = ps[i];
+    p.sort = mode;
+    (i == 0 ? settings.leftsort : settings.rightsort) = mode;
+    char name[260] = "";
+    if (FileEntry* e = current_entry(p)) strcpy(name, e->name);
+    if (p.style == STYLE_TREE) return;
+    if (mode == SORT_UNSORTED) {
+        read_directory(p);
+    } else {
+        sort_panel(p);
+        place_cursor_on_name(p, name);
+    }
+    draw_panel(p);
+}

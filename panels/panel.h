@@ -1,0 +1,95 @@
+// The two file panels and their entries.
+#pragma once
+#include <cstdint>
+
+#include "platform/files.h"
+
+struct Window;
+struct TreeNode;
+
+constexpr int MAX_ENTRIES = 4096;
+constexpr int MAX_FILTERS = 40;
+constexpr int POSITION_STACK = 20;
+
+enum PanelType : int32_t { TYPE_FILES = 0, TYPE_INFO = 1 };
+enum PanelStyle : int32_t { STYLE_FULL = 0, STYLE_BRIEF = 1, STYLE_WIDE = 2, STYLE_TREE = 3 };
+enum SortMode : int32_t {
+    SORT_NAME = 0, SORT_EXTENSION, SORT_TIME, SORT_SIZE, SORT_UNSORTED,
+    SORT_RNAME, SORT_REXTENSION, SORT_RTIME, SORT_RSIZE, SORT_RUNSORTED
+};
+
+
+struct FileEntry {
+    char sortClass = 'B';  // 'A' directory, 'B' file, 'C' hidden file
+    char name[260] = {};
+    uint64_t size = 0;     // bytes; in tree entries the branch-line bits
+    uint16_t attributes = 0;
+    uint16_t time = 0;     // hours<<11 | minutes<<5 | seconds/2
+    uint16_t date = 0;     // (year-1980)<<9 | month<<5 | day
+    bool tagged = false;
+    int8_t depth = 0;      // tree entries: nesting depth
+    bool sizeKnown = false; // a directory whose size was summed
+    bool executable = false; // host execute permission
+};
+
+struct PositionSlot {
+    int16_t cursorRow;
+    int16_t top;
+};
+
+struct Panel {
+    char path[300] = {};
+    char lastPath[300] = {};
+    char previousPath[300] = {};
+    int32_t cursorRow = 0;
+    int32_t top = 0;
+    bool showing = false;
+    bool rereadPending = false;
+    bool keepHidden = false;
+    Window* window = nullptr;
+    PositionSlot positionStack[POSITION_STACK] = {};
+    int16_t depth = -1;
+    FileEntry** entries = nullptr;
+    int32_t count = 0;
+    int32_t capacity = MAX_ENTRIES; // slots in entries
+    int32_t taggedCount = 0;
+    uint64_t taggedBytes = 0;
+    char quickSearch[256] = {};
+    int32_t sort = SORT_NAME;
+    int32_t type = TYPE_FILES;
+    int32_t style = STYLE_FULL;
+    int32_t pageSize = 0;
+    char fsName[10] = {};
+    char* filterPatterns[MAX_FILTERS] = {};
+    bool filterExclude[MAX_FILTERS] = {};
+    int8_t filterCount = 0;
+    uint32_t volumeSerial = 0;
+    char volumeLabel[12] = {};
+    bool notReady = false;
+    TreeNode* tree = nullptr;
+    int32_t treeCount = 0;
+    uint32_t treeSerial = 0;
+    bool treeReload = false;
+};
+
+// The panel array: index 0 left, 1 right.
+extern Panel* panels;
+
+// Sets up the two panels and their entry arrays once.
+void allocate_panels();
+// Initialises panel i from the settings and reads its directory.
+void initialise_panel(int i);
+// Opens panel i's window and draws it.
+void open_panel(int i);
+// Closes panel i's window, restoring the screen beneath.
+void close_panel(int i);
+// The entry under the cursor, or null.
+FileEntry* current_entry(Panel& p);
+// Sort mode change from a menu command or Ctrl-F3..F8.
+void change_sort_mode(Panel* panels, int i, int mode);
+// Frees the listing's entries.
+void free_entries(Panel& p);
+// A new entry from the pool.
+FileEntry* new_entry();
+// An entry back to the pool.
+void free_entry(FileEntry* e);

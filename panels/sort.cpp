@@ -1,0 +1,112 @@
+// Comparisons with their tie-breaks, sorting, and filter patterns.
+#include "panels/sort.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/pool.h"
+#include "core/strings.h"
+
+int sortDirection = 1;
+
+namespace {
+
+int upper(char c) {
+    signed char s = static_cast<signed char>(c);
+    return (s >= 'a' && s <= 'z') ? s - 32 : s;
+}
+
+const char* extension_of(const char* name) {
+    const char* dot = strrchr(name, '.');
+    return dot ? dot + 1 : "";
+}
+
+int by_name(const FileEntry& a, const FileEntry& b) { return compare_names(a.name, b.name); }
+
+int by_extension(const FileEntry& a, const FileEntry& b) {
+    int r = compare_names(extension_of(a.name), extension_of(b.name));
+    return r ? r : by_name(a, b);
+}
+
+int by_time(const FileEntry& a, const FileEntry& b) {
+    if (a.date != b.date) return a.date > b.date ? -1 : 1;
+    if (a.time != b.time) return a.time > b.time ? -1 : 1;
+    return by_name(a, b);
+}
+
+int by_size(const FileEntry& a, const FileEntry& b) {
+    if (a.size != b.size) return a.size > b.size ? -1 : 1;
+    return by_name(a, b);
+}
+
+} // namespace
+
+int compare_names(const char* a, const char* b) {
+    for (;; a++, b++) {
+        int ca = upper(*a), cb = upper(*b);
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (*a == 0) return 0;
+    }
+}
+
+int compare_entries(int mode, const FileEntry& a, const FileEntry& b) {
+    if (a.sortClass != b.sortClass) return a.sortClass < b.sortClass ? -1 : 1;
+    int r;
+    switch (mode % 5) {
+    case 0: r = by_name(a, b); break;
+    case 1: r = by_extension(a, b); break;
+    case 2: r = by_time(a, b); break;
+    case 3: r = by_size(a, b); break;
+    default: r = 0; break;
+    }
+    return r * sortDirection;
+}
+
+void sort_panel(Panel& p) {
+    sortDirection = p.sort >= 5 ? -1 : 1;
+    if (p.sort == SORT_UNSORTED || p.sort == SORT_RUNSORTED) return;
+    int first = strlen(p.path) > 3 && p.count > 0 && strcmp(p.entries[0]->name, "..") == 0 ? 1 : 0;
+    if (p.count - first < 2) return;
+    int mode = p.sort;
+    std::sort(p.entries + first, p.entries + p.count, [mode](const FileEntry* a, const FileEntry* b) {
+        return compare_entries(mode, *a, *b) < 0;
+    });
+}
+
+void set_filter(Panel& p, const char* text) {
+    for (int i = 0; i < p.filterCount; i++) {
+        pool_free(p.filterPatterns[i]);
+        p.filterPatterns[i] = nullptr;
+    }
+    for (bool& e : p.filterExclude) e = false;
+    p.filterCount = 0;
+    const char* s = text ? text : "";
+    for (;;) {
+        const char* end = s;
+        while (*end && !is_blank(*end)) end++;
+        std::string pattern(s, size_t(end - s));
+        bool exclude = !pattern.empty() && pattern[0] == '!';
+        if (exclude) pattern.erase(0, 1);
+        char* copy = duplicate_string(pattern.c_str());
+        if (!copy) break;
+        p.filterPatterns[p.filterCount] = copy;
+        p.filterExclude[p.filterCount] = exclude;
+        p.filterCount++;
+        bool blank = is_blank(*end);
+        while (is_blank(*end)) end++;
+        s = end;
+        if (!blank || p.filterCount >= MAX_FILTERS) break;
+    }
+}
+
+bool filter_accepts(const Panel& p, const char* name) {
+    for (int i = 0; i < p.filterCount; i++)
+        if (wildcard_match(p.filterPatterns[i], name)) return !p.filterExclude[i];
+    return false;
+}
+
+const char* sort_mode_name(int mode) {
+    static const char* const names[10] = {"name",  "extension",  "time",  "size",  "unsorted",
+                                          "rname", "rextension", "rtime", "rsize", "unsorted"};
+    return mode >= 0 && mode < 10 ? names[mode] : "name";
+}
