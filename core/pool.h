@@ -1,6 +1,7 @@
 // The program's memory pool: one reserved address range committed in 64 KB
 // steps, first-fit blocks with boundary tags, neighbours merged on release.
-// Blocks of up to 32 KB never straddle a 64 KB boundary.
+// Blocks of up to 32 KB never straddle a 64 KB boundary. Block sizes are
+// multiples of 8 (at least 16), so every pointer handed out is 8-byte aligned.
 //
 // The program's own buffers (strings, entries, lines) come from here through
 // pool_alloc/pool_free (or pool_new/pool_delete for objects); the global
@@ -62,6 +63,7 @@ bool pool_check(const Pool& pool, const char** why = nullptr);
 
 // Creates an object in the program's pool; null when the pool is full.
 template <class T, class... Args> T* pool_new(Args&&... args) {
+    static_assert(alignof(T) <= 8, "pool blocks are 8-byte aligned");
     void* p = pool_alloc(sizeof(T));
     return p ? new (p) T(std::forward<Args>(args)...) : nullptr;
 }
