@@ -1,0 +1,87 @@
+// Processes, sessions and the desktop: the command processor, quoting for
+// the host shell, running a command in this terminal or in a new session,
+// environment, country date format, memory, and the user's directories.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The command processor and the switch that passes it a command.
+struct CommandProcessor {
+    std::string program; // COMSPEC, else $SHELL, else /bin/sh
+    std::string flag;    // "-c" for a POSIX shell, "/c" otherwise
+};
+
+// How a command ended.
+struct RunResult {
+    bool started = false; // false: the processor could not be run (error holds the code)
+    int error = 0;        // system error code when not started
+    int exitCode = -1;    // exit status when it exited
+    int signal = 0;       // the signal that ended it, else 0
+};
+
+// Where start_session puts a command.
+enum class SessionKind : uint8_t {
+    TerminalWindow, // a new terminal emulator window (desktop present)
+    TmuxWindow,     // a new tmux window ($TMUX)
+    Background,     // detached, output to /dev/null
+};
+
+// Date order of the country: month-day-year, day-month-year, year-month-day.
+enum class DateOrder : uint8_t { MDY = 0, DMY = 1, YMD = 2 };
+
+// System memory figures in bytes.
+struct MemoryInfo {
+    uint64_t total = 0;
+    uint64_t available = 0;
+};
+
+// --- Command processor ---
+// The command processor from COMSPEC, $SHELL, /bin/sh (first one that can be run).
+CommandProcessor command_processor();
+// A host-shell word that stands for exactly these bytes ('...' with ' as '\'').
+std::string shell_quote(const std::string& bytes);
+// Runs a command through the command processor in this terminal and waits.
+// The break signal is ignored by this process while the command runs.
+RunResult run_and_wait(const std::string& command);
+// Runs a program (argv[0] searched along PATH) in this terminal and waits.
+RunResult run_program_and_wait(const std::vector<std::string>& argv);
+
+// --- New sessions ---
+// Where a new session would go in this environment.
+SessionKind session_kind();
+// Starts a command through the command processor in a new session without
+// waiting; 0, or the code of the failure to start it.
+int start_session(const std::string& command);
+// Starts a program detached in the background (own session, no terminal,
+// output to /dev/null) without waiting; 0 or the failure code.
+int start_detached(const std::vector<std::string>& argv);
+
+// --- Desktop and environment ---
+// A desktop is present: DISPLAY or WAYLAND_DISPLAY is set.
+bool desktop_present();
+// Running in a terminal emulator rather than on the Linux console.
+bool windowed_session();
+// The value of an environment variable, none when unset.
+std::optional<std::string> get_env(const std::string& name);
+// Sets (or with unset true removes) an environment variable.
+void set_env(const std::string& name, const std::string& value, bool unset = false);
+
+// --- Country, memory, directories ---
+// Date order and separator from the locale's date format (LC_TIME).
+void country_date_format(DateOrder& order, char& separator);
+// Date order and separator read from a strftime date format ("%d.%m.%Y").
+void parse_date_format(const std::string& format, DateOrder& order, char& separator);
+// Total and available memory (/proc/meminfo); false when unknown.
+bool query_memory(MemoryInfo& info);
+// Figures read from /proc/meminfo text.
+bool parse_meminfo(const std::string& text, MemoryInfo& info);
+// Host directory holding the running program.
+std::string executable_directory();
+// User's configuration directory for dk ($XDG_CONFIG_HOME/dk or ~/.config/dk).
+std::string user_config_dir();
+// User's cache directory for dk ($XDG_CACHE_HOME/dk or ~/.cache/dk).
+std::string user_cache_dir();
+// User's desktop directory (XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop).
+std::string user_desktop_dir();
