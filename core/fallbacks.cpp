@@ -61,3 +61,6 @@ WEAK int enter_command(Panel* ps, int& active, char* line, bool) {
     change_directory(ps, active, name, false);
     return 1;
 }
+
+#include "panels/info.h"
+WEAK void draw_info_view(Panel&) {}

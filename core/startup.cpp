@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 #include "config/ini.h"
@@ -92,7 +93,7 @@ void end_program(int status) {
     term_flush();
     term_close();
     fflush(stdout);
-    _exit(status);
+    _Exit(status);
 }
 
 void handle_break() {

@@ -82,7 +82,7 @@ void format_entry_date(uint16_t date, char out[16]) {
     char text[40];
     snprintf(text, sizeof text, dateFormat[0] ? dateFormat : "%02d-%02d-%02d", a, b, c);
     text[8] = 0;
-    snprintf(out, 16, "%s", text);
+    memcpy(out, text, 9);
 }
 
 void format_entry_size(const FileEntry& e, bool wide, char out[24]) {
@@ -90,17 +90,17 @@ void format_entry_size(const FileEntry& e, bool wide, char out[24]) {
         snprintf(out, 24, "\x10%s\x11", strcmp(e.name, "..") == 0 ? "UP-DIR" : "SUBDIR");
         return;
     }
-    uint64_t s = e.size;
+    const uint64_t s = e.size, k = s / 1024, m = s / 1048576, g = s / 1073741824;
     if (wide) {
         if (s <= 9999999999ULL) snprintf(out, 24, "%10" PRIu64, s);
-        else if (s / 1024 <= 999999999ULL) snprintf(out, 24, "%9" PRIu64 "K", s / 1024);
-        else snprintf(out, 24, "%9" PRIu64 "M", s / 1048576);
+        else if (k <= 999999999) snprintf(out, 24, "%9" PRIu64 "K", k);
+        else snprintf(out, 24, "%9" PRIu64 "M", m);
         return;
     }
     if (s < 100000000ULL) snprintf(out, 24, "%8" PRIu64, s);
-    else if (s / 1024 <= 9999999ULL) snprintf(out, 24, "%7" PRIu64 "K", s / 1024);
-    else if (s / 1048576 <= 9999999ULL) snprintf(out, 24, "%7" PRIu64 "M", s / 1048576);
-    else snprintf(out, 24, "%7" PRIu64 "G", s / 1073741824ULL);
+    else if (k <= 9999999) snprintf(out, 24, "%7" PRIu64 "K", k);
+    else if (m <= 9999999) snprintf(out, 24, "%7" PRIu64 "M", m);
+    else snprintf(out, 24, "%7" PRIu64 "G", g);
 }
 
 void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {

@@ -45,11 +45,13 @@ void blank_row(Panel& p, int row) {
     int I = columns / 2 - 2;
     std::string s(size_t(I), ' ');
     bool wide = wide_layout();
+    static const int briefCols[2][2] = {{13, 26}, {22, 44}};
+    static const int fullCols[2][3] = {{14, 23, 32}, {38, 49, 58}};
     if (p.style == STYLE_BRIEF) {
-        for (int c : wide ? std::initializer_list<int>{22, 44} : std::initializer_list<int>{13, 26})
+        for (int c : briefCols[wide])
             if (c <= I) s[size_t(c - 1)] = '\xB3';
     } else if (p.style == STYLE_FULL) {
-        for (int c : wide ? std::initializer_list<int>{38, 49, 58} : std::initializer_list<int>{14, 23, 32})
+        for (int c : fullCols[wide])
             if (c <= I) s[size_t(c - 1)] = '\xB3';
     } else if (p.style == STYLE_WIDE) {
         s[size_t((wide ? 11 : 9) - 1)] = '\xB3';

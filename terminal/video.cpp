@@ -5,6 +5,7 @@
 #include "core/commands.h"
 #include "panels/panel.h"
 #include "terminal/screen.h"
+#include "ui/window.h"
 
 void draw_key_bar(int x, int y, const char* const labels[10]) {
     Cell line[132];
