@@ -53,7 +53,8 @@ bool process_gone(pid_t pid) {
 TEST(E2eHarness, ScreenTextColoursAndCursor) {
     Term t;
     ASSERT_TRUE(start(t, sh("printf '\\033[2J\\033[1;1Hplain \\342\\224\\202\\303\\251"
-                            "\\033[3;5Hab\\033[4;5Hcd\\033[7;20H\\033[?25l'")));
+                            "\\033[3;5Hab\\033[4;5Hcd\\033[7;20H\\033[?25l"
+                            "\\033]2;The title\\007\\007'")));
     ASSERT_EQ(wait_exit(t), 0);
     EXPECT_EQ(row_text(t, 0), "plain │é" + std::string(72, ' '));
     EXPECT_EQ(cell_text(t, 0, 6), "│");
@@ -65,6 +66,8 @@ TEST(E2eHarness, ScreenTextColoursAndCursor) {
     EXPECT_FALSE(cursor_visible(t));
     EXPECT_TRUE(screen_contains(t, "plain │"));
     EXPECT_FALSE(screen_contains(t, "abcd"));
+    EXPECT_EQ(t.title, "The title");
+    EXPECT_EQ(t.bells, 1);
 }
 
 TEST(E2eHarness, ColoursMapToPcOrder) {
@@ -317,6 +320,20 @@ TEST(E2eHarness, AlternateScreenAndModesGivenBack) {
     EXPECT_FALSE(private_mode(t, 1049));
     EXPECT_TRUE(cursor_visible(t));
     EXPECT_NE(raw_since(t, mark).find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST(E2eHarness, WaitQuietWaitsForAPause) {
+    Term t;
+    ASSERT_TRUE(start(t, sh("printf A; sleep 0.1; printf B; sleep 5")));
+    ASSERT_TRUE(wait_text(t, "A"));
+    EXPECT_TRUE(wait_quiet(t, 400));
+    EXPECT_TRUE(screen_contains(t, "AB"));
+
+    Term busy;
+    ASSERT_TRUE(start(busy, sh("while :; do printf x; sleep 0.01; done")));
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(wait_quiet(busy, 200, 400));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
 }
 
 TEST(E2eHarness, WaitingFailsWithAScreenDump) {
