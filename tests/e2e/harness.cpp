@@ -32,9 +32,13 @@ namespace {
 
 const char ESC = '\x1b';
 
-long long now_ms() {
+long long now_us() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+long long now_ms() {
+    return now_us() / 1000;
 }
 
 void nap_ms(int ms) {
@@ -633,14 +637,14 @@ std::string alt(std::string_view text) {
 void send(Term& t, std::string_view bytes) {
     if (t.fd < 0 || bytes.empty()) return;
     // Nothing may follow a lone Esc before the program's Esc timeout has run out.
-    if (t.lastEscMs >= 0) {
-        for (long long left; (left = t.lastEscMs + t.escGapMs - now_ms()) > 0;)
-            pump(t, int(left));
-        t.lastEscMs = -1;
+    if (t.lastEscUs >= 0) {
+        for (long long left; (left = t.lastEscUs + t.escGapMs * 1000LL - now_us()) > 0;)
+            pump(t, int((left + 999) / 1000));
+        t.lastEscUs = -1;
     }
     flush_replies(t);
     write_all(t, bytes);
-    if (bytes == "\x1b") t.lastEscMs = now_ms();
+    if (bytes == "\x1b") t.lastEscUs = now_us();
 }
 
 void send_text(Term& t, std::string_view utf8) {

@@ -72,7 +72,7 @@ struct Term {
     std::map<int, bool> privateModes; // DEC private modes (CSI ? n h/l) as last set
     std::string modeScan;             // an unfinished CSI ? sequence seen so far
     int escGapMs = 120;       // quiet kept after a lone Esc; above the program's Esc timeout
-    long long lastEscMs = -1; // when a lone Esc was written
+    long long lastEscUs = -1; // when a lone Esc was written (steady clock, microseconds)
     std::unique_ptr<TempHome> ownHome;
     Term() = default;
     ~Term();
