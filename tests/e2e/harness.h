@@ -39,10 +39,10 @@ struct TempHome {
     TempHome& operator=(const TempHome&) = delete;
 };
 
-// How to start the program. The environment is the test's own with TERM,
-// HOME and the XDG directories replaced, LANG=C.UTF-8, and TMUX, DISPLAY,
-// WAYLAND_DISPLAY, COLUMNS, LINES and LC_ALL removed; then `unsetEnv` is
-// removed and `env` is set, in that order.
+// How to start the program. The environment is the test's own with TERM=xterm-256color,
+// HOME and the XDG directories from the home tree, LANG=C.UTF-8, SHELL=/bin/sh, and TMUX,
+// TMUX_PANE, DISPLAY, WAYLAND_DISPLAY, COLUMNS, LINES, LC_ALL, COMSPEC and every DK_*
+// variable removed; then `unsetEnv` is removed and `env` is set, in that order.
 struct StartOptions {
     std::vector<std::string> argv;                        // argv[0] is looked up in PATH
     std::vector<std::pair<std::string, std::string>> env; // variables to set

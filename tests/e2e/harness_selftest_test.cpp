@@ -269,24 +269,31 @@ TEST(E2eHarness, TeardownKillsTheProgramAndItsChildren) {
 
 TEST(E2eHarness, OwnHomeDirectoriesAndEnvironment) {
     std::string root;
+    setenv("DK_DRIVES", "D=/mnt", 1);
+    setenv("E2E_SELFTEST_GONE", "1", 1);
     {
         TempHome home;
         root = home.root;
         std::filesystem::create_directories(home.work + "/locked/inner");
         chmod((home.work + "/locked").c_str(), 0500);
         Term t;
-        StartOptions opt = sh("printf '%s\\n%s\\n%s\\n%s\\n%s\\n%s\\n%s\\n' \"$HOME\" "
-                              "\"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$TERM\" \"$(pwd)\" "
-                              "\"$FOO\" \"${DISPLAY-none}\"");
-        opt.env = {{"FOO", "bar"}};
+        StartOptions opt = sh("for v in \"$HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" "
+                              "\"$TERM\" \"$SHELL\" \"$(pwd)\" \"$FOO\" \"${DISPLAY-none}\" "
+                              "\"${DK_DRIVES-none}\" \"${E2E_SELFTEST_GONE-none}\"; "
+                              "do printf '%s\\n' \"$v\"; done");
+        opt.env = {{"FOO", "bar"}, {"DISPLAY", ":9"}};
+        opt.unsetEnv = {"E2E_SELFTEST_GONE", "DISPLAY"};
         opt.home = &home;
         ASSERT_TRUE(start(t, opt));
         ASSERT_EQ(wait_exit(t), 0);
         const std::string expected[] = {home.home, home.config, home.cache, "xterm-256color",
-                                        home.work, "bar",       "none"};
+                                        "/bin/sh", home.work,   "bar",      ":9",
+                                        "none",    "none"};
         for (int i = 0; i < int(std::size(expected)); i++)
             EXPECT_EQ(row_text(t, i), expected[i] + std::string(80 - expected[i].size(), ' '));
     }
+    unsetenv("DK_DRIVES");
+    unsetenv("E2E_SELFTEST_GONE");
     EXPECT_FALSE(std::filesystem::exists(root));
 }
 
