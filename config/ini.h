@@ -40,9 +40,16 @@ struct IniReadState {
 };
 
 // Names the program (host path of the executable, for the default ini file
-// and the "manual" default) and the first command-line argument (null when
-// none; an argument beginning with "/" is a switch, not an ini name).
-void set_settings_location(const char* programPath, const char* firstArgument);
+// and the "manual" default), the first command-line argument (null when
+// none; a switch (is_switch_argument) is no ini name) and the
+// user's config directory for dk (used when the program's directory is not
+// writable; null or "" for none).
+void set_settings_location(const char* programPath, const char* firstArgument,
+                           const char* configDir);
+// True when a first command-line argument is a switch ("/E", "/v", "/x"): a
+// "/" with no further "/". Any other argument names an ini file, so that host
+// paths, which begin with "/", can name one.
+bool is_switch_argument(const char* argument);
 // Where the ini file is read from (write false) or written to (write true),
 // following the command-line name, the program's directory and the user's
 // config directory; remembered for "Edit Associations".

@@ -3,6 +3,7 @@
 // defaults. Reading and writing the ini file is in config/ini.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The colour roles, indexes into Settings::colours.
 enum ColourSlot : int {
@@ -112,8 +113,11 @@ extern const char* const sort_names[SORT_NAME_COUNT];          // "name" .. "rsi
 extern const char* const style_names[STYLE_NAME_COUNT];        // "full" .. "tree"
 extern const char* const type_names[TYPE_NAME_COUNT];          // "files", "info"
 
-// Sets the program path that the "manual" default is made from (host form).
+// Sets the program's host path, from which the "manual" default (and the ini name) are made.
 void set_settings_program_path(const char* programPath);
+// The program's path with its extension (everything from the last "." of its
+// name) replaced by ext, e.g. ".ini"; "dk" + ext when no path was set.
+std::string program_file_path(const char* ext);
 // Puts every field of the record at its default (strings freshly copied) and the default colours.
 void reset_settings(Settings& s);
 // Copies the 18 default attributes into the colour slots.
