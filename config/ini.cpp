@@ -204,16 +204,6 @@ void add_value_line(std::string& out, const char* name, const char* value) {
     out += '\n';
 }
 
-std::string directory_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string(".") : path.substr(0, slash ? slash : 1);
-}
-
-std::string name_of_path(const std::string& path) {
-    size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 void set_settings_location(const char* programPath, const char* firstArgument,
@@ -235,8 +225,8 @@ std::string settings_file_path(bool write) {
         return lastPath;
     }
     std::string beside = program_file_path(".ini");
-    if (!configDir.empty() && !host_dir_writable(directory_of(beside)))
-        lastPath = configDir + "/" + name_of_path(beside);
+    if (!configDir.empty() && !host_dir_writable(host_directory_of(beside)))
+        lastPath = configDir + "/" + host_name_of(beside);
     else
         lastPath = beside;
     return lastPath;
@@ -377,7 +367,7 @@ namespace {
 
 bool write_settings(const std::string& path) {
     if (saveHook) saveHook(settings);
-    if (!host_make_dirs(directory_of(path))) return false;
+    if (!host_make_dirs(host_directory_of(path))) return false;
     return host_replace_file(path, settings_text());
 }
 

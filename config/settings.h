@@ -45,7 +45,8 @@ enum : int16_t {
 };
 
 // All options, each field named by its ini directive. Strings are pool copies
-// owned by the record, never null (change them with set_setting_string).
+// owned by the record, never null (change them with set_setting_string); a
+// copy of the record shares them.
 struct Settings {
     bool autosave = false;       // save the settings at quit
     char* background = nullptr;  // prefix of a command started as its own session ("start /f ")
@@ -55,7 +56,7 @@ struct Settings {
     char* editor = nullptr;      // external editor for F4; "" = internal
     char* editor2 = nullptr;     // editor for Alt-F4 ("e")
     bool fullscreen = true;      // panels take rows - 6 instead of the upper half
-    char* manual = nullptr;      // the manual for Shift-F1
+    char* manual = nullptr;      // the manual for Shift-F1 (default: program path, ".1")
     bool hidden = false;         // show hidden and system files
     char* left = nullptr;        // start directory of the left panel; "" = current
     char* right = nullptr;       // the same for the right panel

@@ -9,13 +9,6 @@
 
 namespace {
 
-std::string directory_of(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
 bool write_all(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -30,6 +23,18 @@ bool write_all(int fd, const std::string& text) {
 }
 
 } // namespace
+
+std::string host_directory_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string host_name_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
 bool host_dir_writable(const std::string& dir) {
     struct stat st;
@@ -51,14 +56,14 @@ bool host_file_replaceable(const std::string& path) {
     if (stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode) || access(target.c_str(), W_OK) != 0) return false;
     }
-    return host_dir_writable(directory_of(target));
+    return host_dir_writable(host_directory_of(target));
 }
 
 bool host_make_dirs(const std::string& dir) {
     if (dir.empty()) return false;
     struct stat st;
     if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    std::string parent = directory_of(dir);
+    std::string parent = host_directory_of(dir);
     if (parent != dir && !host_make_dirs(parent)) return false;
     return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
@@ -67,7 +72,7 @@ bool host_replace_file(const std::string& path, const std::string& text) {
     std::string target = path;
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved)) target = resolved;
-    std::string dir = directory_of(target);
+    std::string dir = host_directory_of(target);
     std::string name =
         target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
     std::string temp = dir + "/." + name + ".XXXXXX";

@@ -4,6 +4,10 @@
 #pragma once
 #include <string>
 
+// The directory part of a host path ("." when it has none, "/" for the root).
+std::string host_directory_of(const std::string& path);
+// The last component of a host path.
+std::string host_name_of(const std::string& path);
 // True when dir is an existing directory in which this user may create files.
 bool host_dir_writable(const std::string& dir);
 // True when path is an existing file this user may read.
