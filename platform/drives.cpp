@@ -15,10 +15,15 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <dirent.h>
+#include <linux/msdos_fs.h>
+#include <sys/ioctl.h>
 
 #include "platform/errors.h"
 
 namespace {
+
+// Asks statx for a mount id that is never reused (newer kernels).
+constexpr unsigned kStatxMntIdUnique = 0x4000;
 
 struct DriveState {
     bool loaded = false;
@@ -317,6 +322,38 @@ std::string label_of(unsigned major, unsigned minor, const std::string& source) 
     return label;
 }
 
+// A volume serial: the FAT volume id where there is one; else a hash of the
+// file system id and the creation time of the mount's root directory (a new
+// file system mounted there has another), or of the mount's unique id.
+uint32_t volume_serial(const std::string& host, const std::string& mountRoot, bool fat) {
+    if (fat) {
+        int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            uint32_t id = 0;
+            int rc = ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &id);
+            close(fd);
+            if (rc == 0) return id;
+        }
+    }
+    uint32_t h = 2166136261u;
+    struct statfs sf;
+    if (statfs(host.c_str(), &sf) == 0) {
+        uint64_t fsid;
+        std::memcpy(&fsid, &sf.f_fsid, sizeof fsid);
+        h = fnv1a(h, fsid);
+    }
+    struct statx root;
+    if (statx(AT_FDCWD, mountRoot.c_str(), 0, STATX_BTIME, &root) == 0 && (root.stx_mask & STATX_BTIME)) {
+        h = fnv1a(h, uint64_t(root.stx_btime.tv_sec));
+        h = fnv1a(h, root.stx_btime.tv_nsec);
+    } else if (statx(AT_FDCWD, host.c_str(), 0, kStatxMntIdUnique | STATX_MNT_ID, &root) == 0) {
+        h = fnv1a(h, root.stx_mnt_id);
+        h = fnv1a(h, makedev(root.stx_dev_major, root.stx_dev_minor));
+    }
+    if (h == 0 || h == 0xFFFFFFFFu) h ^= 0x5A5A5A5Au;
+    return h;
+}
+
 } // namespace
 
 std::vector<Drive> build_drive_table(const std::string& mapText, const std::string& mountInfo,
@@ -374,13 +411,18 @@ std::vector<Drive> build_drive_table(const std::string& mapText, const std::stri
 
 void set_drive_table(const std::vector<Drive>& drives) {
     DriveState& s = state();
+    s.current = 0;
+    for (std::string& d : s.currentDir) d.clear();
+    if (drives.empty()) {
+        s.fixed = false;
+        s.loaded = false;
+        return;
+    }
     s.drives = drives;
     std::sort(s.drives.begin(), s.drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     s.loaded = true;
     s.fixed = true;
-    s.current = 0;
-    for (std::string& d : s.currentDir) d.clear();
     init_current();
 }
 
@@ -564,10 +606,7 @@ int query_volume(const std::string& programPath, VolumeInfo& info) {
         type = type_from_magic(sf.f_type);
     }
     info.fsName = fs_display_name(type);
-    uint64_t dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    uint32_t serial = fnv1a(fnv1a(2166136261u, dev), mntId);
-    if (serial == 0 || serial == 0xFFFFFFFFu) serial ^= 0x5A5A5A5Au;
-    info.serial = serial;
+    info.serial = volume_serial(host, m ? m->mountPoint : host, info.fsName == "FAT");
     info.label = m ? label_of(m->major, m->minor, m->source) : "";
     return 0;
 }

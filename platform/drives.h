@@ -42,7 +42,8 @@ struct DiskSpace {
 // a mount point keeps the letter it had in previous).
 std::vector<Drive> build_drive_table(const std::string& mapText, const std::string& mountInfo,
                                      const std::vector<Drive>& previous);
-// Replaces the process's drive table (tests; start-up uses the environment).
+// Replaces the process's drive table and forgets the current directories
+// (tests); an empty table goes back to DK_DRIVES and the mount table.
 void set_drive_table(const std::vector<Drive>& drives);
 // The current drive table, refreshed from DK_DRIVES and the mount table.
 std::vector<Drive> list_drives();

@@ -274,7 +274,9 @@ void parse_date_format(const std::string& format, DateOrder& order, char& separa
     for (size_t i = 0; i < format.size() && fields.size() < 3; i++) {
         char c = format[i];
         if (c != '%') {
-            if (!fields.empty() && !separator && c != ' ') separator = c;
+            if (!fields.empty() && !separator && static_cast<unsigned char>(c) < 128 &&
+                std::ispunct(static_cast<unsigned char>(c)))
+                separator = c;
             continue;
         }
         i++;
