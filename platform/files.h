@@ -82,7 +82,8 @@ enum : unsigned {
 };
 
 // --- Packed dates ---
-// Packs a host time (local time) into the date and time words; before 1980 gives 1980-01-01 00:00:00.
+// Packs a host time (local time) into the date and time words; before 1980 gives 1980-01-01
+// 00:00:00.
 void pack_date_time(int64_t sec, uint16_t& date, uint16_t& time);
 
 // --- Find ---
@@ -133,7 +134,8 @@ int file_query_info(FileHandle handle, FileInfo& info);
 int file_close(FileHandle& handle);
 
 // --- Names in directories ---
-// Removes a file or a symbolic link (never its target); 2, 3, 5, 32...
+// Removes a file or a symbolic link (never its target); 2, 3, 5, 32... A
+// read-only file gives 5 where this user could clear the bit (owner, root).
 int remove_file(const std::string& path);
 // Creates a directory; 5 when the name exists.
 int make_dir(const std::string& path);

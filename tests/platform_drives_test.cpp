@@ -78,7 +78,8 @@ TEST(PlatformDrives, HostToProgramTakesLongestPrefix) {
 TEST(PlatformDrives, RoundTripKeepsBytes) {
     PlatformState keep;
     set_drive_table({{'C', "/", false}, {'H', "/home/ann", false}});
-    for (const char* host : {"/home/ann/a b/c", "/home/ann/\xff\xfe", "/tmp/new\nline", "/x/'q'/$v"}) {
+    for (const char* host :
+         {"/home/ann/a b/c", "/home/ann/\xff\xfe", "/tmp/new\nline", "/x/'q'/$v"}) {
         std::string program, back;
         ASSERT_TRUE(to_program_path(host, program)) << host;
         ASSERT_EQ(to_host_path(program, back), 0) << program;
@@ -87,16 +88,16 @@ TEST(PlatformDrives, RoundTripKeepsBytes) {
 }
 
 TEST(PlatformDrives, TableFromMapAndMounts) {
-    const std::string mountInfo =
-        "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
-        "29 28 0:26 / /mnt/sandbox ro - tmpfs tmpfs ro\n"
-        "40 28 8:17 / /media/ann/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
-        "41 28 8:33 / /run/media/bob/DISK rw - ext4 /dev/sdc1 rw\n"
-        "42 28 0:50 / /mnt/nas rw - nfs4 server:/export rw\n"
-        "43 28 0:51 / /mnt/sshbox rw - fuse.sshfs me@host: rw\n"
-        "44 28 8:49 / /srv/other rw - ext4 /dev/sdd1 rw\n"
-        "45 28 0:52 / /mnt/data rw - ext4 /dev/sde1 rw\n";
-    std::vector<Drive> t = build_drive_table("D=/mnt/data;h=/home/ann/;X=relative;junk", mountInfo, {});
+    const std::string mountInfo = "28 1 254:0 / / rw - ext4 /dev/vda rw\n"
+                                  "29 28 0:26 / /mnt/sandbox ro - tmpfs tmpfs ro\n"
+                                  "40 28 8:17 / /media/ann/USB\\040STICK rw - vfat /dev/sdb1 rw\n"
+                                  "41 28 8:33 / /run/media/bob/DISK rw - ext4 /dev/sdc1 rw\n"
+                                  "42 28 0:50 / /mnt/nas rw - nfs4 server:/export rw\n"
+                                  "43 28 0:51 / /mnt/sshbox rw - fuse.sshfs me@host: rw\n"
+                                  "44 28 8:49 / /srv/other rw - ext4 /dev/sdd1 rw\n"
+                                  "45 28 0:52 / /mnt/data rw - ext4 /dev/sde1 rw\n";
+    std::vector<Drive> t =
+        build_drive_table("D=/mnt/data;h=/home/ann/;X=relative;junk", mountInfo, {});
     EXPECT_EQ(letters_and_dirs(t), "C=/;D=/mnt/data;E=/media/ann/USB STICK*;F=/mnt/nas*;"
                                    "G=/mnt/sshbox*;H=/home/ann;I=/run/media/bob/DISK*;");
 
@@ -135,7 +136,9 @@ TEST(PlatformDrives, ReadyAndUnknownDrives) {
     PlatformState keep;
     TempDir tmp;
     mkdir((tmp / "plain").c_str(), 0755);
-    set_drive_table({{'C', "/", false}, {'T', tmp.path(), false}, {'M', tmp / "missing", false},
+    set_drive_table({{'C', "/", false},
+                     {'T', tmp.path(), false},
+                     {'M', tmp / "missing", false},
                      {'U', tmp / "plain", true}});
     EXPECT_EQ(drive_ready('T'), 0);
     EXPECT_EQ(drive_ready('t'), 0);
@@ -192,11 +195,20 @@ TEST(PlatformDrives, FsDisplayNames) {
         const char* type;
         const char* name;
     } cases[] = {
-        {"vfat", "FAT"},   {"msdos", "FAT"},      {"nfs", "NFS"},        {"nfs4", "NFS"},
-        {"ncpfs", "NETWARE"}, {"ext4", "EXT4"},   {"btrfs", "BTRFS"},    {"tmpfs", "TMPFS"},
-        {"overlay", "OVERLAY"}, {"fuse.sshfs", "SSHFS"}, {"averyveryverylongfs", "AVERYVERY"},
+        {"vfat", "FAT"},
+        {"msdos", "FAT"},
+        {"nfs", "NFS"},
+        {"nfs4", "NFS"},
+        {"ncpfs", "NETWARE"},
+        {"ext4", "EXT4"},
+        {"btrfs", "BTRFS"},
+        {"tmpfs", "TMPFS"},
+        {"overlay", "OVERLAY"},
+        {"fuse.sshfs", "SSHFS"},
+        {"averyveryverylongfs", "AVERYVERY"},
     };
-    for (const Case& c : cases) EXPECT_EQ(fs_display_name(c.type), c.name) << c.type;
+    for (const Case& c : cases)
+        EXPECT_EQ(fs_display_name(c.type), c.name) << c.type;
 }
 
 TEST(PlatformDrives, VolumeOfATemporaryDrive) {
@@ -207,7 +219,8 @@ TEST(PlatformDrives, VolumeOfATemporaryDrive) {
     ASSERT_EQ(query_volume("T:", v), 0);
     EXPECT_FALSE(v.fsName.empty());
     EXPECT_LE(v.fsName.size(), 9u);
-    for (char c : v.fsName) EXPECT_FALSE(std::islower(static_cast<unsigned char>(c))) << v.fsName;
+    for (char c : v.fsName)
+        EXPECT_FALSE(std::islower(static_cast<unsigned char>(c))) << v.fsName;
     VolumeInfo again;
     ASSERT_EQ(query_volume("T:\\", again), 0);
     EXPECT_EQ(again.serial, v.serial);

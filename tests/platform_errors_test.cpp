@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform_test_util.h"
 
 namespace {
@@ -45,7 +46,24 @@ TEST(PlatformErrors, ErrnoTable) {
         {EMLINK, ERR_CANNOT_MAKE},
         {ECHILD, ERR_GEN_FAILURE}, // not a file error: the general failure
     };
-    for (const Case& c : cases) EXPECT_EQ(error_from_errno(c.err), c.code) << "errno " << c.err;
+    for (const Case& c : cases)
+        EXPECT_EQ(error_from_errno(c.err), c.code) << "errno " << c.err;
+}
+
+TEST(PlatformErrors, CodesOfRealFailures) {
+    TempDir tmp;
+    PlatformState keep;
+    set_drive_table({{'C', "/", false}, {'T', tmp.path(), false}});
+    EXPECT_EQ(make_dir("T:\\" + std::string(300, 'n')), ERR_FILENAME_EXCED_RANGE);
+    symlink("loop2", (tmp / "loop1").c_str());
+    symlink("loop1", (tmp / "loop2").c_str());
+    FileInfo fi;
+    EXPECT_EQ(query_path_info("T:\\loop1\\x", fi), ERR_PATH_NOT_FOUND);
+    mkdir((tmp / "d").c_str(), 0755);
+    write_host_file(tmp / "d/x", "");
+    EXPECT_EQ(remove_dir("T:\\d"), ERR_DIR_NOT_EMPTY);
+    EXPECT_EQ(make_dir("T:\\d"), ERR_ACCESS_DENIED);
+    EXPECT_EQ(remove_file("T:\\d\\x\\y"), ERR_PATH_NOT_FOUND);
 }
 
 TEST(PlatformErrors, MissingFileOrMissingDirectory) {

@@ -10,22 +10,24 @@
 #include "platform_test_util.h"
 
 inline std::ostream& operator<<(std::ostream& os, const FileInfo& f) {
-    return os << "{name=\"" << f.name << "\" size=" << f.size << " attr=0x" << std::hex << f.attributes
-              << std::dec << " kind=" << int(f.kind) << " link=" << f.isLink << " linkToDir=" << f.linkToDir
-              << " date=0x" << std::hex << f.date << " time=0x" << f.time << std::dec << "}";
+    return os << "{name=\"" << f.name << "\" size=" << f.size << " attr=0x" << std::hex
+              << f.attributes << std::dec << " kind=" << int(f.kind) << " link=" << f.isLink
+              << " linkToDir=" << f.linkToDir << " date=0x" << std::hex << f.date << " time=0x"
+              << f.time << std::dec << "}";
 }
 
 namespace {
 
 std::string describe(const std::map<std::string, FileInfo>& m) {
     std::ostringstream os;
-    for (const auto& [name, f] : m) os << f << "\n";
+    for (const auto& [name, f] : m)
+        os << f << "\n";
     return os.str();
 }
 
 // A drive T: over a temporary directory filled with the listing fixture.
 class PlatformFiles : public ::testing::Test {
-protected:
+  protected:
     TempDir tmp;
     PlatformState keep;
 
@@ -60,7 +62,8 @@ protected:
 
     static std::map<std::string, FileInfo> by_name(const std::vector<FileInfo>& v) {
         std::map<std::string, FileInfo> m;
-        for (const FileInfo& f : v) m[f.name] = f;
+        for (const FileInfo& f : v)
+            m[f.name] = f;
         return m;
     }
 
@@ -198,11 +201,13 @@ TEST_F(PlatformFiles, PackedDatesAndFullPrecisionTimes) {
         int year, mon, day, hour, min, sec;
         uint16_t date, time;
     } cases[] = {
-        {2001, 2, 3, 4, 5, 6, uint16_t((21 << 9) | (2 << 5) | 3), uint16_t((4 << 11) | (5 << 5) | 3)},
+        {2001, 2, 3, 4, 5, 6, uint16_t((21 << 9) | (2 << 5) | 3),
+         uint16_t((4 << 11) | (5 << 5) | 3)},
         {1980, 1, 1, 0, 0, 1, uint16_t((1 << 5) | 1), 0},
         {1979, 12, 31, 23, 59, 59, uint16_t((1 << 5) | 1), 0},
         {1970, 1, 2, 0, 0, 0, uint16_t((1 << 5) | 1), 0},
-        {2107, 12, 31, 23, 59, 59, uint16_t((127 << 9) | (12 << 5) | 31), uint16_t((23 << 11) | (59 << 5) | 29)},
+        {2107, 12, 31, 23, 59, 59, uint16_t((127 << 9) | (12 << 5) | 31),
+         uint16_t((23 << 11) | (59 << 5) | 29)},
     };
     for (const Case& c : cases) {
         struct tm tm = {};
@@ -292,7 +297,8 @@ TEST_F(PlatformFiles, AttributesAreStoredOrRefused) {
     ASSERT_EQ(query_path_info("T:\\f", fi), 0);
     EXPECT_EQ(fi.attributes, 0);
     char buf[8];
-    EXPECT_LT(getxattr((tmp / "f").c_str(), "user.dk.attrib", buf, sizeof buf), 0) << "no flags, no xattr";
+    EXPECT_LT(getxattr((tmp / "f").c_str(), "user.dk.attrib", buf, sizeof buf), 0)
+        << "no flags, no xattr";
 
     // What cannot be stored is an error, never silently dropped.
     EXPECT_EQ(set_path_attributes("T:\\.dot", 0), ERR_ACCESS_DENIED);
@@ -309,8 +315,10 @@ TEST_F(PlatformFiles, CopyingByHandlesKeepsEverything) {
     struct timespec ts[2] = {{1000000000, 5}, {1500000000, 123456789}};
     ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "src").c_str(), ts, 0), 0);
     bool flags = user_xattrs();
-    if (flags) ASSERT_EQ(set_path_attributes("T:\\src", ATTR_READONLY | ATTR_ARCHIVE), 0);
-    else chmod((tmp / "src").c_str(), 0440);
+    if (flags)
+        ASSERT_EQ(set_path_attributes("T:\\src", ATTR_READONLY | ATTR_ARCHIVE), 0);
+    else
+        chmod((tmp / "src").c_str(), 0440);
 
     FileInfo info;
     ASSERT_EQ(query_path_info("T:\\src", info), 0);
@@ -441,7 +449,8 @@ TEST_F(PlatformFiles, MovingNeverReplaces) {
     EXPECT_EQ(move_path("T:\\b", "T:\\b2"), ERR_ACCESS_DENIED);
 
     struct stat shm, here;
-    if (stat("/dev/shm", &shm) != 0 || stat(tmp.path().c_str(), &here) != 0 || shm.st_dev == here.st_dev)
+    if (stat("/dev/shm", &shm) != 0 || stat(tmp.path().c_str(), &here) != 0 ||
+        shm.st_dev == here.st_dev)
         GTEST_SKIP() << "no second file system at /dev/shm for the cross-device case";
     EXPECT_EQ(move_path("T:\\b", "S:\\dk_cross_device_test"), ERR_NOT_SAME_DEVICE);
     EXPECT_EQ(query_path_info("T:\\b", fi), 0);

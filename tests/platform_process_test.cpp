@@ -21,7 +21,8 @@ std::string sh_output(const std::string& command) {
     std::string out;
     char buf[256];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     pclose(p);
     return out;
 }
@@ -182,7 +183,8 @@ TEST(PlatformProcess, WindowedUnlessOnTheConsole) {
     // TERM=linux alone is not the console: the test's terminal is no /dev/ttyN.
     setenv("TERM", "linux", 1);
     const char* tty = ttyname(0);
-    if (tty && std::string(tty).rfind("/dev/tty", 0) == 0 && std::isdigit(static_cast<unsigned char>(tty[8])))
+    if (tty && std::string(tty).rfind("/dev/tty", 0) == 0 &&
+        std::isdigit(static_cast<unsigned char>(tty[8])))
         GTEST_SKIP() << "running on the Linux console";
     EXPECT_TRUE(windowed_session());
 }
@@ -193,12 +195,17 @@ TEST(PlatformProcess, DateFormats) {
         DateOrder order;
         char separator;
     } cases[] = {
-        {"%m/%d/%y", DateOrder::MDY, '/'}, {"%d.%m.%Y", DateOrder::DMY, '.'},
-        {"%Y-%m-%d", DateOrder::YMD, '-'}, {"%F", DateOrder::YMD, '-'},
-        {"%D", DateOrder::MDY, '/'},       {"%d/%m/%Y", DateOrder::DMY, '/'},
-        {"%-d/%-m/%Y", DateOrder::DMY, '/'}, {"%e.%m.%Y", DateOrder::DMY, '.'},
+        {"%m/%d/%y", DateOrder::MDY, '/'},
+        {"%d.%m.%Y", DateOrder::DMY, '.'},
+        {"%Y-%m-%d", DateOrder::YMD, '-'},
+        {"%F", DateOrder::YMD, '-'},
+        {"%D", DateOrder::MDY, '/'},
+        {"%d/%m/%Y", DateOrder::DMY, '/'},
+        {"%-d/%-m/%Y", DateOrder::DMY, '/'},
+        {"%e.%m.%Y", DateOrder::DMY, '.'},
         {"%Y\xe5\xb9\xb4%m\xe6\x9c\x88%d\xe6\x97\xa5", DateOrder::YMD, '/'},
-        {"%d %b %Y", DateOrder::DMY, '/'}, {"", DateOrder::MDY, '/'},
+        {"%d %b %Y", DateOrder::DMY, '/'},
+        {"", DateOrder::MDY, '/'},
     };
     for (const Case& c : cases) {
         DateOrder order;
@@ -223,7 +230,8 @@ TEST(PlatformProcess, MemoryFigures) {
                               m));
     EXPECT_EQ(m.total, 16318128ull * 1024);
     EXPECT_EQ(m.available, 12000000ull * 1024);
-    ASSERT_TRUE(parse_meminfo("MemTotal: 100 kB\nMemFree: 10 kB\nBuffers: 1 kB\nCached: 2 kB\n", m));
+    ASSERT_TRUE(
+        parse_meminfo("MemTotal: 100 kB\nMemFree: 10 kB\nBuffers: 1 kB\nCached: 2 kB\n", m));
     EXPECT_EQ(m.available, 13u * 1024);
     EXPECT_FALSE(parse_meminfo("nothing here", m));
     ASSERT_TRUE(query_memory(m));
@@ -233,7 +241,8 @@ TEST(PlatformProcess, MemoryFigures) {
 
 TEST(PlatformProcess, ProgramAndUserDirectories) {
     struct stat st;
-    EXPECT_EQ(stat((executable_directory() + "/dk_tests").c_str(), &st), 0) << executable_directory();
+    EXPECT_EQ(stat((executable_directory() + "/dk_tests").c_str(), &st), 0)
+        << executable_directory();
 
     TempDir tmp;
     PlatformState keep({"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DESKTOP_DIR"});

@@ -15,7 +15,7 @@
 
 // A fresh temporary directory, removed with everything in it at the end.
 class TempDir {
-public:
+  public:
     TempDir() {
         char tmpl[] = "/tmp/dk_platform_XXXXXX";
         const char* made = mkdtemp(tmpl);
@@ -27,7 +27,7 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return path_ + "/" + name; }
 
-private:
+  private:
     std::string path_;
 };
 
@@ -42,7 +42,7 @@ inline void write_host_file(const std::string& path, const std::string& bytes) {
 // Restores the working directory, the drive table and the environment
 // variables it was told about.
 class PlatformState {
-public:
+  public:
     explicit PlatformState(std::vector<std::string> vars = {}) : vars_(std::move(vars)) {
         char buf[PATH_MAX];
         if (getcwd(buf, sizeof buf)) cwd_ = buf;
@@ -55,13 +55,15 @@ public:
         if (!cwd_.empty() && chdir(cwd_.c_str()) != 0) {
         }
         for (size_t i = 0; i < vars_.size(); i++) {
-            if (saved_[i].first) setenv(vars_[i].c_str(), saved_[i].second.c_str(), 1);
-            else unsetenv(vars_[i].c_str());
+            if (saved_[i].first)
+                setenv(vars_[i].c_str(), saved_[i].second.c_str(), 1);
+            else
+                unsetenv(vars_[i].c_str());
         }
         set_drive_table({});
     }
 
-private:
+  private:
     std::string cwd_;
     std::vector<std::string> vars_;
     std::vector<std::pair<bool, std::string>> saved_;

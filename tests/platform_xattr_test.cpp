@@ -12,7 +12,7 @@
 namespace {
 
 class PlatformXattr : public ::testing::Test {
-protected:
+  protected:
     TempDir tmp;
     PlatformState keep;
 
@@ -40,14 +40,15 @@ TEST_F(PlatformXattr, ReadWriteAndSize) {
     ASSERT_EQ(read_ext_attrs("T:\\src", back), 0);
     ASSERT_EQ(back.size(), 3u);
     std::map<std::string, std::string> m;
-    for (const ExtAttr& a : back) m[a.name] = a.value;
+    for (const ExtAttr& a : back)
+        m[a.name] = a.value;
     EXPECT_EQ(m["user.first"], "1");
     EXPECT_EQ(m["user.second"], big);
     EXPECT_EQ(m.count("user.empty"), 1u);
     uint64_t size = 0;
     ASSERT_EQ(ext_attrs_size("T:\\src", size), 0);
-    EXPECT_EQ(size, std::string("user.first").size() + 1 + std::string("user.second").size() + 3000 +
-                        std::string("user.empty").size());
+    EXPECT_EQ(size, std::string("user.first").size() + 1 + std::string("user.second").size() +
+                        3000 + std::string("user.empty").size());
     EXPECT_EQ(read_ext_attrs("T:\\none", back), ERR_FILE_NOT_FOUND);
 }
 
