@@ -159,8 +159,9 @@ RunResult run_program_and_wait(const std::vector<std::string>& argv) {
     } else {
         int err = read_exec_error(pipefd[0]);
         int status = 0;
+        pid_t w;
         for (;;) {
-            pid_t w = waitpid(pid, &status, WUNTRACED);
+            w = waitpid(pid, &status, WUNTRACED);
             if (w < 0 && errno == EINTR) continue;
             if (w > 0 && WIFSTOPPED(status)) {
                 // No job control here: a stopped command is let go on.
@@ -173,8 +174,9 @@ RunResult run_program_and_wait(const std::vector<std::string>& argv) {
             r.error = error_from_errno(err);
         } else {
             r.started = true;
-            if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-            if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+            // w < 0: reaped elsewhere (SIGCHLD ignored), the status is unknown.
+            if (w > 0 && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+            if (w > 0 && WIFSIGNALED(status)) r.signal = WTERMSIG(status);
         }
     }
     sigaction(SIGINT, &oldInt, nullptr);
