@@ -107,7 +107,8 @@ int query_path_info(const std::string& path, FileInfo& info);
 // Writes the parts named by what from info to a path (following links).
 int set_path_info(const std::string& path, const FileInfo& info, unsigned what);
 // Sets the four attribute bits of a path (directory bit ignored); a bit that
-// cannot be stored gives an error (50), never a silent loss.
+// cannot be stored gives an error (50; 5 for clearing hidden on a dot name),
+// never a silent loss.
 int set_path_attributes(const std::string& path, uint16_t attributes);
 // Reads the target of a symbolic link (host form, bytes exact).
 int read_link(const std::string& path, std::string& target);
