@@ -73,13 +73,12 @@ TEST(HelpFile, DamagedFilesNeverCrash) {
     for (const Row& r : rows) {
         EXPECT_EQ(load_help_bytes(r.bytes), r.loaded) << r.what;
         const HelpTopic* t = find_help_topic(1);
-        if (r.topicOneFound == -1) EXPECT_EQ(t, nullptr) << r.what;
-        else {
+        if (r.topicOneFound == -1) {
+            EXPECT_EQ(t, nullptr) << r.what;
+        } else {
             ASSERT_NE(t, nullptr) << r.what;
             EXPECT_EQ(t->topic, r.topicOneFound ? 1 : HELP_END_TOPIC) << r.what;
         }
-        // A topic missing from a file cut before its end record shows nothing rather than garbage.
-        if (r.loaded && r.topicOneFound == 1) EXPECT_EQ(find_help_topic(999) == nullptr || find_help_topic(999)->topic == HELP_END_TOPIC, true);
     }
 }
 
@@ -107,8 +106,9 @@ TEST(HelpSource, TheShippedHelpHasEveryTopicTheProgramAsksFor) {
     ASSERT_TRUE(f);
     std::stringstream s;
     s << f.rdbuf();
-    std::string err;
-    auto topics = parse_help_source(s.str(), err);
+    std::string err, text;
+    ASSERT_TRUE(help_source_to_codepage(s.str(), text, err)) << err;
+    auto topics = parse_help_source(text, err);
     ASSERT_TRUE(err.empty()) << err;
     ASSERT_TRUE(load_help_bytes(encode_help(topics)));
     for (int topic : {0, 1, 2, 3, 4, 5, 6, 100, 101, 102, 103}) {

@@ -157,3 +157,19 @@ TEST(Panels, ResizeLaysTheScreenOutAgain) {
                          3000, "key bar on the new last row"));
     EXPECT_EQ(cell_text(dk.t, 0, 50), "╔");
 }
+
+TEST(Panels, TinyTerminalsWorkClipped) {
+    Dk dk({}, 12, 40);
+    ASSERT_TRUE(wait_text(dk.t, "work>"));
+    for (auto size : {std::pair{8, 20}, std::pair{5, 10}, std::pair{30, 132}, std::pair{24, 100}}) {
+        resize(dk.t, size.first, size.second);
+        send_key(dk.t, Key::Down);
+        send_key(dk.t, Key::Tab);
+        ASSERT_TRUE(wait_quiet(dk.t, 100));
+    }
+    ASSERT_TRUE(wait_for(dk.t, [&] { return screen_contains(dk.t, "10Quit"); }, 3000, "key bar"));
+    send_key(dk.t, Key::F10);
+    ASSERT_TRUE(wait_text(dk.t, "Are you sure"));
+    send_key(dk.t, Key::Enter);
+    EXPECT_EQ(wait_exit(dk.t), 0);
+}
