@@ -4,6 +4,8 @@
 #pragma once
 #include <fcntl.h>
 #include <poll.h>
+#include <semaphore.h>
+#include <sys/mman.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -180,6 +182,22 @@ inline std::vector<pid_t> program_pids(const std::string& program, const std::st
     }
     closedir(d);
     return pids;
+}
+
+// The process has ended: gone, or a zombie whose files are closed.
+inline bool process_ended(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), {});
+    size_t paren = text.rfind(')');
+    return paren == std::string::npos || paren + 2 >= text.size() || text[paren + 2] == 'Z' ||
+           text[paren + 2] == 'X';
+}
+
+// Removes the semaphore and shared memory dk and pmbridge used for a display.
+inline void unlink_bridge_objects(const std::string& display) {
+    std::string tail = "-" + std::to_string(getuid()) + "-" + display;
+    sem_unlink(("/Ro2_Clipboard" + tail).c_str());
+    shm_unlink(("/Ro2_ClipText" + tail).c_str());
 }
 
 // A private X server on a free display, stopped when the record dies.
