@@ -36,7 +36,7 @@ constexpr uint64_t MAX_CLIP_TEXT = 32ull << 20;   // longest text exchanged
 constexpr int ACCESS_WAIT_MS = 250;               // longest wait for the access lock
 constexpr int BRIDGE_RETRY_MS = 50;               // pause between looks for a started bridge
 constexpr int BRIDGE_RETRIES = 49;                // looks before giving up (about 2.5 s)
-constexpr int PASTE_WAIT_MS = 50;                 // longest wait for a republication
+constexpr int PASTE_WAIT_MS = 500;                // longest wait for a republication
 extern const char* const BRIDGE_SEM_NAME;         // "Ro2_Clipboard"
 extern const char* const BRIDGE_SHM_NAME;         // "Ro2_ClipText"
 extern const char* const BRIDGE_PROGRAM;          // "pmbridge"

@@ -156,6 +156,12 @@ void publish_for_dk(Area& area, bool hasText, const std::string& text) {
     bump_served(area);
 }
 
+void withdraw_text(Area& area) {
+    Access lock(area);
+    if (lock.held && header(area).copySerial == header(area).takenSerial)
+        header(area).hasText = 0;
+}
+
 void mark_served(Area& area) { bump_served(area); }
 
 sem_t* open_signal() {

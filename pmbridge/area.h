@@ -56,6 +56,9 @@ bool take_new_copy(Area& area, Copy& copy);
 // Puts the desktop's text there for dk, unless dk wrote a copy meanwhile;
 // counts the signal as served either way.
 void publish_for_dk(Area& area, bool hasText, const std::string& text);
+// Takes back the text offered to dk while a fresh one is fetched, so that dk
+// never pastes an older desktop text (unless dk wrote a copy meanwhile).
+void withdraw_text(Area& area);
 // Counts a signal as served.
 void mark_served(Area& area);
 

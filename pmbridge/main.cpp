@@ -71,6 +71,7 @@ void serve_signal(Area& area, Selection& sel) {
     } else if (sel.owner) {
         mark_served(area); // the memory holds our own text already
     } else if (!sel.fetch.active) {
+        withdraw_text(area);
         Fetched f = start_fetch(sel);
         if (f.done) publish_for_dk(area, f.hasText, f.text);
     }
@@ -118,6 +119,7 @@ int main() {
     sem_t* signal = open_signal();
     if (!signal || !setup_selection(sel, display)) {
         note_failure(area);
+        XCloseDisplay(display);
         return 0;
     }
     // Posts left for a pmbridge that was killed are not ours to serve.

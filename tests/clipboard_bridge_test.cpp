@@ -265,11 +265,28 @@ TEST_F(ClipboardDesktop, StoppedBridgeDoesNotHoldUpTheEditor) {
     copy_lines({"while stopped"});
     long long took = now_ms() - start;
     kill(bridge, SIGCONT);
-    EXPECT_LT(took, 1000);
+    EXPECT_LT(took, PASTE_WAIT_MS + ACCESS_WAIT_MS + 1000);
     if (got) {
         EXPECT_EQ(lines, Lines{"before"});
     }
     EXPECT_TRUE(desktop_holds("while stopped")) << "the signal is served once it runs again";
+}
+
+TEST_F(ClipboardDesktop, SilentOwnerNeverGivesAnOlderText) {
+    ASSERT_TRUE(cliptest::xclip_set(x.display, "older"));
+    ASSERT_TRUE(paste_gives({"older"}));
+    ASSERT_TRUE(cliptest::xclip_set(x.display, "newer"));
+    // The newer text's owner stops answering.
+    std::vector<pid_t> owners = cliptest::program_pids(cliptest::tool_path("xclip"), x.display);
+    ASSERT_EQ(owners.size(), 1u);
+    kill(owners[0], SIGSTOP);
+    Lines lines = {"editor"};
+    long long start = now_ms();
+    EXPECT_FALSE(take_desktop_clip(lines));
+    EXPECT_LT(now_ms() - start, PASTE_WAIT_MS + ACCESS_WAIT_MS + 1000);
+    EXPECT_EQ(lines, Lines{"editor"});
+    kill(owners[0], SIGCONT);
+    EXPECT_TRUE(paste_gives({"newer"}));
 }
 
 TEST_F(ClipboardDesktop, BridgeEndsWithTheDesktop) {

@@ -57,15 +57,22 @@ inline int wait_child(pid_t pid, int ms) {
     }
 }
 
-// True when a program of that name can be found along PATH.
-inline bool tool_available(const std::string& name) {
+// The real path of a program found along PATH; empty when there is none.
+inline std::string tool_path(const std::string& name) {
     const char* path = std::getenv("PATH");
     std::stringstream dirs(path ? path : "/usr/bin:/bin");
     std::string dir;
-    while (std::getline(dirs, dir, ':'))
-        if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
-    return false;
+    while (std::getline(dirs, dir, ':')) {
+        std::string full = dir + "/" + name;
+        char real[4096];
+        if (!dir.empty() && access(full.c_str(), X_OK) == 0 && realpath(full.c_str(), real))
+            return real;
+    }
+    return "";
 }
+
+// True when a program of that name can be found along PATH.
+inline bool tool_available(const std::string& name) { return !tool_path(name).empty(); }
 
 // Output and exit code of a program run on one display.
 struct ToolRun {
@@ -141,16 +148,20 @@ inline ToolRun run_tool(const std::vector<std::string>& argv, const std::string&
     return result;
 }
 
-// Puts text on the display's CLIPBOARD with xclip (which then owns it).
-inline bool xclip_set(const std::string& display, const std::string& text) {
-    return run_tool({"xclip", "-i", "-selection", "clipboard"}, display, text, false).status == 0;
-}
-
 // The display's CLIPBOARD text as xclip reads it; false when there is none.
 inline bool xclip_get(const std::string& display, std::string& text) {
     ToolRun r = run_tool({"xclip", "-o", "-selection", "clipboard"}, display, "", true);
     text = r.out;
     return r.status == 0;
+}
+
+// Puts text on the display's CLIPBOARD with xclip (which then owns it); true
+// once another xclip reads it back (the owner's claim reaches the server late).
+inline bool xclip_set(const std::string& display, const std::string& text) {
+    if (run_tool({"xclip", "-i", "-selection", "clipboard"}, display, text, false).status != 0)
+        return false;
+    std::string got;
+    return eventually([&] { return xclip_get(display, got) && got == text; });
 }
 
 // Live processes running that program with DISPLAY=display in their environment.
