@@ -88,6 +88,12 @@ int open_shared_memory(const std::string& name, uint64_t minSize, SharedMemory& 
     int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return error_from_errno(errno);
     shm.fd = fd;
+    // Somebody else's object of that name could read what is put in it.
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 077) != 0) {
+        close_shared_memory(shm);
+        return ERR_ACCESS_DENIED;
+    }
     uint64_t size = object_size(fd);
     if (size < minSize) {
         if (ftruncate(fd, off_t(minSize)) != 0) {

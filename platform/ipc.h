@@ -30,7 +30,8 @@ int post_event_sem(EventSem& sem);
 void close_event_sem(EventSem& sem);
 
 // Opens the shared memory of that name, creating it (user access only) when
-// missing, and maps it; it is grown to minSize when smaller. 0 or the code.
+// missing, and maps it; it is grown to minSize when smaller. 0 or the code
+// (5 when the object belongs to another user or others may open it).
 int open_shared_memory(const std::string& name, uint64_t minSize, SharedMemory& shm);
 // Sets the object's size and maps it again; 0 or the code (8 when memory is short).
 int resize_shared_memory(SharedMemory& shm, uint64_t size);

@@ -95,8 +95,9 @@ bool open_area(Area& area) {
     int fd = shm_open(object_name("Ro2_ClipText").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;
     area.fd = fd;
+    // Never share the clipboard through an object others may read.
     struct stat st {};
-    if (fstat(fd, &st) != 0) return false;
+    if (fstat(fd, &st) != 0 || st.st_uid != getuid() || (st.st_mode & 077) != 0) return false;
     if (uint64_t(st.st_size) < sizeof(AreaHeader) && ftruncate(fd, sizeof(AreaHeader)) != 0)
         return false;
     return remap(area);

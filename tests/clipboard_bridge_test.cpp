@@ -4,6 +4,7 @@
 #include "clipboard/bridge.h"
 #include "clipboard/clipboard.h"
 #include "config/settings.h"
+#include "platform/errors.h"
 #include "platform/process.h"
 #include "tests/clipboard_xvfb.h"
 
@@ -338,5 +339,22 @@ TEST_F(ClipboardEnv, UnreachableDisplayGivesUpAtOnce) {
     EXPECT_EQ(open_bridge(sem), ERR_SEM_NOT_FOUND);
     EXPECT_LT(now_ms() - start, 1500);
     EXPECT_EQ(sem.handle, nullptr);
+    forget_display(display);
+}
+
+TEST_F(ClipboardEnv, SharedMemoryOthersCanReadIsRefused) {
+    std::string display = ":" + std::to_string(30000 + (getpid() + 1) % 20000);
+    use_display(display);
+    std::string name = desktop_object_name(BRIDGE_SHM_NAME);
+    int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    fchmod(fd, 0644);
+    close(fd);
+    BridgeShare share;
+    EXPECT_EQ(open_bridge_share(share), ERR_ACCESS_DENIED);
+    Lines lines = {"private"};
+    EXPECT_FALSE(take_desktop_clip(lines));
+    EXPECT_EQ(lines, Lines{"private"});
+    EXPECT_TRUE(bridges(display).empty());
     forget_display(display);
 }
