@@ -35,6 +35,8 @@ struct TempDrive {
     void sub(const std::string& name) { mkdir((dir + "/" + name).c_str(), 0755); }
 };
 
+int* counter = nullptr;
+
 struct PanelFixture : ::testing::Test {
     TempDrive drive;
     int boxes = 0;
@@ -54,11 +56,10 @@ struct PanelFixture : ::testing::Test {
             set_filter(panels[i], "*");
         }
         settings.hidden = false;
-        static int* counter;
         counter = &boxes;
         message_box_hook = [](const char*, const char*, int) {
             ++*counter;
-            return 'y';
+            return int('y');
         };
     }
     void TearDown() override { message_box_hook = nullptr; }
