@@ -75,6 +75,7 @@ void recall_history(char* line, int& cursor, int& position, int step) {
 }
 
 void complete_from_history(char* line, int& cursor, int& position) {
+    if (history.count == 0) return;
     int len = int(strlen(line));
     if (cursor > len) cursor = len;
     if (cursor <= 0 || !isalnum(uint8_t(line[cursor - 1]))) return;

@@ -12,21 +12,27 @@
 #include "panels/directory.h"
 #include "panels/navigate.h"
 #include "platform/drives.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
+
+RunResult (*command_runner)(const std::string&) = run_and_wait;
 
 namespace {
 
 // Terminal colour numbers of the low three attribute bits.
 const int colourTable[8] = {30, 34, 32, 36, 31, 35, 33, 37};
 
+// "/f", "/win": a slash and up to three letters that name no host file.
 bool is_switch_word(const std::string& word) {
     if (word.size() < 2 || word.size() > 4 || word[0] != '/') return false;
     for (size_t i = 1; i < word.size(); i++)
         if (!isalpha(uint8_t(word[i]))) return false;
-    return true;
+    std::string program;
+    FileInfo info;
+    return !to_program_path(word, program) || query_path_info(program, info) != 0;
 }
 
 // The first word of a command (up to the first blank).
@@ -147,7 +153,7 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     fputs(colour_sequence(colour).c_str(), stdout);
     if (!echo.empty()) printf("%s\n", echo.c_str());
     fflush(stdout);
-    RunResult r = run_and_wait(command);
+    RunResult r = command_runner(command);
     outcome.started = r.started;
     outcome.error = r.error;
     outcome.exitCode = r.exitCode;

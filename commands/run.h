@@ -9,6 +9,7 @@
 #include <string>
 
 #include "panels/panel.h"
+#include "platform/process.h"
 
 // What the terminal run of a command came to (for the transcript and tests).
 struct CommandOutcome {
@@ -17,6 +18,9 @@ struct CommandOutcome {
     int exitCode = -1;    // its exit status
     int signal = 0;       // the signal that ended it, else 0
 };
+
+// Runs a command through the command processor and waits (run_and_wait; tests swap it).
+extern RunResult (*command_runner)(const std::string& command);
 
 // Expands the template in command for the file name of panel side; the
 // result replaces it. 1 when the template used "!t", else 0.
