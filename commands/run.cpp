@@ -1,5 +1,6 @@
 // Running a command: the commands handled inside, new sessions, and the
 // command processor in this terminal with the panels taken off the screen.
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +15,8 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/pty_run.h"
+#include "platform/screen_picture.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -68,6 +71,25 @@ std::string colour_sequence(uint8_t attribute) {
     snprintf(text, sizeof text, "\033[0;%d;%d;%dm", colourTable[attribute & 7],
              colourTable[(attribute >> 4) & 7] + 10, (attribute & 8) ? 1 : 22);
     return text;
+}
+
+// The picture starts as the screen: the echo line on the second-last row,
+// the cursor at the start of the cleared last row.
+void start_picture(ScreenPicture& picture, uint8_t colour, const std::string& echo) {
+    picture_reset(picture, rows, columns, colour, term_codepage());
+    for (int row = 0; row < rows; row++)
+        read_cells(row, 0, &picture.cells[size_t(row) * size_t(columns)], columns);
+    Cell blank = make_cell(' ', colour);
+    for (int row = rows - 2; row < rows; row++) {
+        if (row < 0) continue;
+        Cell* line = &picture.cells[size_t(row) * size_t(columns)];
+        std::fill(line, line + columns, blank);
+        if (row == rows - 2)
+            for (size_t c = 0; c < echo.size() && int(c) < columns; c++)
+                line[c] = make_cell(uint8_t(echo[c]), colour);
+    }
+    picture.row = std::max(0, rows - 1);
+    picture.col = 0;
 }
 
 void start_in_session(const std::string& command) {
@@ -148,22 +170,43 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     uint8_t colour = settings.colours[COLOUR_COMMAND_LINE];
     set_output_window(1, 1, columns, rows);
     set_attribute(colour);
+    // The screen beneath the panels, with the echo line, is what the command writes on.
+    ScreenPicture picture;
+    start_picture(picture, colour, echo);
     term_flush();
+    bool terminal = term_is_open();
     term_suspend();
-    fputs(colour_sequence(colour).c_str(), stdout);
-    if (!echo.empty()) printf("%s\n", echo.c_str());
-    fflush(stdout);
-    RunResult r = command_runner(command);
+    if (terminal) {
+        fputs(colour_sequence(colour).c_str(), stdout);
+        if (!echo.empty()) printf("%s\n", echo.c_str());
+        fflush(stdout);
+    }
+    RunResult r = terminal ? run_on_pty(command, picture) : RunResult();
+    if (!r.started) r = command_runner(command);
     outcome.started = r.started;
     outcome.error = r.error;
     outcome.exitCode = r.exitCode;
     outcome.signal = r.signal;
-    if (r.started && r.signal != 0) printf("\n[ended by signal %d]\n", r.signal);
-    if (!echo.empty()) fputs("\n\n", stdout);
-    fputs("\033[0m", stdout);
-    fflush(stdout);
+    std::string after;
+    if (r.started && r.signal != 0) after += "\n[ended by signal " + std::to_string(r.signal) + "]\n";
+    if (!echo.empty()) after += "\n\n";
+    if (terminal) {
+        fputs((after + "\033[0m").c_str(), stdout);
+        fflush(stdout);
+    }
+    if (picture.alternate) picture_feed(picture, "\033[?1049l", 8);
+    for (char c : after) picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
     term_resume();
     query_video_mode();
+    // The last two rows stay the command line's and the key bar's.
+    int keep = 0;
+    for (int k = 1; k <= 2; k++)
+        if (picture_row_text(picture, picture.rows - k).find_first_not_of(' ') != std::string::npos)
+            keep = std::max(keep, 3 - k);
+    if (keep) picture_feed(picture, keep == 2 ? "\033[2S" : "\033[1S", 4);
+    for (int row = 0; row < rows - 2 && row < picture.rows - 2; row++)
+        write_cells_at(row, 0, &picture.cells[size_t(row) * size_t(picture.cols)],
+                       std::min(int(columns), picture.cols));
     for (int i = 0; i < 2; i++) {
         panels[i].rereadPending = true;
         if (panels[i].showing) open_panel(i);
@@ -199,17 +242,17 @@ int run_command(const std::string& command, int side, const std::string& echo) {
     }
     std::string rest;
     if (split_start_prefix(command, rest)) {
-        start_in_session(rest);
+        start_in_session(host_program_for(rest));
         return 0;
     }
-    CommandOutcome o = run_in_terminal(command, side, echo);
+    CommandOutcome o = run_in_terminal(host_program_for(command), side, echo);
     return o.started ? 0 : -1;
 }
 
 void run_with_setting(const char* setting, const char* name, const char* echo) {
     std::string command = setting ? setting : "";
     expand_command(command, name, activePanel, false);
-    run_command(host_program_for(command), activePanel, echo ? echo : "");
+    run_command(command, activePanel, echo ? echo : "");
 }
 
 void run_manual() {

@@ -31,7 +31,8 @@ int find_program_for(const char* name, std::string& command, int side);
 // True for a program file: executable, or named *.exe, *.com, *.cmd, *.bat.
 bool is_program_file(const FileEntry& entry);
 // Runs a command for panel side: "cd", a bare drive and "vcd" inside, "start"
-// in a new session, anything else through the command processor here.
+// in a new session, anything else through the command processor here (the
+// old programs "e" and "list" stand for their host equivalents).
 int run_command(const std::string& command, int side, const std::string& echo);
 // The directory a "cd" argument names, starting from the panel's path;
 // host paths ("/etc", "~", "~/x") are accepted too.

@@ -121,6 +121,17 @@ TEST(Commands, OutputGoesToTheNormalScreen) {
     EXPECT_LT(left, output);
     EXPECT_NE(back, std::string::npos);
     dk.expect_responsive();
+    // Beneath the panels: the echo line, the output, two empty lines.
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "╔"); }, 5000, "panels off"));
+    ASSERT_TRUE(wait_text(dk.t, dk.prompt + "echo marker-$((6*7))"));
+    int row = 0;
+    while (row < 25 && row_text(dk.t, row).rfind("marker-42", 0) != 0) row++;
+    ASSERT_LT(row, 22) << screen_dump(dk.t);
+    EXPECT_EQ(row_text(dk.t, row - 1).rfind(dk.prompt + "echo marker", 0), 0u);
+    EXPECT_EQ(row_text(dk.t, row + 1), std::string(80, ' '));
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, "╔"));
 }
 
 TEST(Commands, CdOnTheCommandLine) {
