@@ -78,9 +78,13 @@ void on_continue(int) {
     errno = saved;
 }
 
-void on_fatal(int sig) {
+void on_fatal(int sig, siginfo_t* info, void*) {
     emergency_restore();
-    raise(sig); // SA_RESETHAND made the default action current again
+    // The handler that was there before (the default, or a sanitizer's) takes over.
+    for (int i = 0; i < NHANDLED; i++)
+        if (HANDLED[i] == sig) sigaction(sig, &g_old[i], nullptr);
+    // A fault happens again when the instruction is retried; a sent signal is sent again.
+    if (info->si_code <= 0 || sig == SIGABRT) raise(sig);
 }
 
 } // namespace
@@ -102,8 +106,13 @@ void termsig_install(int fd, const termios& cooked) {
     set_handler(SIGWINCH, on_flag, SA_RESTART);
     set_handler(SIGCONT, on_continue, SA_RESTART);
     set_handler(SIGTSTP, on_stop, SA_RESTART);
-    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
-        set_handler(sig, on_fatal, SA_RESETHAND | SA_NODEFER);
+    for (int sig : {SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL}) {
+        struct sigaction sa {};
+        sa.sa_sigaction = on_fatal;
+        sa.sa_flags = SA_SIGINFO | SA_NODEFER;
+        sigemptyset(&sa.sa_mask);
+        sigaction(sig, &sa, nullptr);
+    }
     g_installed = true;
 }
 

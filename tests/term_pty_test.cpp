@@ -351,16 +351,22 @@ TEST_F(TermPty, ContinueAfterAStopTakesTheTerminalAgain) {
     EXPECT_GE(output().size(), 2000u) << "redrawn whole";
 }
 
-TEST_F(TermPty, FatalSignalGivesTheTerminalBack) {
-    termios cooked = original;
+// Runs crash() in a child that has the terminal open; returns its wait status.
+template <typename F> int crash_child(int fd, F crash) {
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (!term_open_fds(slave, slave)) _exit(2);
-        abort();
+        if (!term_open_fds(fd, fd)) _exit(2);
+        crash();
+        _exit(0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(TermPty, FatalSignalGivesTheTerminalBack) {
+    termios cooked = original;
+    int status = crash_child(slave, [] { abort(); });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     std::string out = output();
@@ -368,6 +374,21 @@ TEST_F(TermPty, FatalSignalGivesTheTerminalBack) {
     EXPECT_TRUE(has(out, "\x1b[?1049l"));
     EXPECT_TRUE(has(out, "\x1b[?25h"));
     termios t{};
+    tcgetattr(slave, &t);
+    EXPECT_EQ(t.c_lflag, cooked.c_lflag);
+
+    // (Under a sanitizer its own handler reports and aborts instead.)
+    status = crash_child(slave, [] { raise(SIGSEGV); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_TRUE(has(output(), "\x1b[?1049l"));
+
+    // A real fault: the handler before ours (default or a sanitizer's) still runs.
+    status = crash_child(slave, [] {
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    });
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(has(output(), "\x1b[?1049l"));
     tcgetattr(slave, &t);
     EXPECT_EQ(t.c_lflag, cooked.c_lflag);
 }
