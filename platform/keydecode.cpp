@@ -110,7 +110,8 @@ constexpr int KEYPAD_NAV_DIGIT[11] = {4, 6, 8, 2, 9, 3, 7, 1, 0, -1, 5};
 
 // US layout: a character's key, as a PC scan code.
 uint8_t us_scan(uint32_t c) {
-    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "\\zxcvbnm,./"};
+    static const char* const rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`",
+                                       "\\zxcvbnm,./"};
     static const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2B};
     if (c == ' ') return 0x39;
     if (c >= 'A' && c <= 'Z') c += 32;
@@ -142,7 +143,9 @@ uint32_t us_unshifted(uint32_t c) {
     return c;
 }
 
-bool is_shifted_char(uint32_t c) { return c < 0x80 && us_unshifted(c) != c; }
+bool is_shifted_char(uint32_t c) {
+    return c < 0x80 && us_unshifted(c) != c;
+}
 
 // Scan code of Alt + a main-block key: the digit row has its own (0x78-0x83).
 uint8_t alt_scan(uint32_t c) {
@@ -313,7 +316,8 @@ void emit_char(InputDecoder& d, uint32_t code, uint32_t shifted, uint32_t base, 
         if (k >= '0' && k <= '9') {
             // Ctrl + main-row digit stands for Ctrl + keypad digit.
             int dg = int(k - '0');
-            push_plain(d, out, 0, KEYPAD_CTRL_SCAN[dg], is_shifted_char(key) ? mods | MOD_SHIFT : mods);
+            push_plain(d, out, 0, KEYPAD_CTRL_SCAN[dg],
+                       is_shifted_char(key) ? mods | MOD_SHIFT : mods);
             return;
         }
         if (k >= 'a' && k <= 'z') {
@@ -326,11 +330,21 @@ void emit_char(InputDecoder& d, uint32_t code, uint32_t shifted, uint32_t base, 
             return;
         }
         switch (k) {
-        case '[': push_plain(d, out, 27, 0x1A, mods); return;
-        case '\\': push_plain(d, out, 28, 0x2B, mods); return;
-        case ']': push_plain(d, out, 29, 0x1B, mods); return;
-        case '-': push_plain(d, out, 31, 0x0C, mods); return;
-        case '/': push_plain(d, out, 31, 0x35, mods); return;
+        case '[':
+            push_plain(d, out, 27, 0x1A, mods);
+            return;
+        case '\\':
+            push_plain(d, out, 28, 0x2B, mods);
+            return;
+        case ']':
+            push_plain(d, out, 29, 0x1B, mods);
+            return;
+        case '-':
+            push_plain(d, out, 31, 0x0C, mods);
+            return;
+        case '/':
+            push_plain(d, out, 31, 0x35, mods);
+            return;
         }
         return; // no PC key for the rest
     }
@@ -340,7 +354,8 @@ void emit_char(InputDecoder& d, uint32_t code, uint32_t shifted, uint32_t base, 
         return;
     }
     if (ntext > 0) {
-        for (int i = 0; i < ntext; i++) push_text(d, out, text[i], mods);
+        for (int i = 0; i < ntext; i++)
+            push_text(d, out, text[i], mods);
         return;
     }
     uint32_t c = code;
@@ -353,7 +368,9 @@ void emit_char(InputDecoder& d, uint32_t code, uint32_t shifted, uint32_t base, 
 void emit_byte(InputDecoder& d, int c, bool alt, std::vector<TermInput>& out) {
     int a = alt ? MOD_ALT : 0;
     switch (c) {
-    case 0x00: push_plain(d, out, 0, 0x03, MOD_CTRL | a); return; // Ctrl-@ / Ctrl-Space
+    case 0x00:
+        push_plain(d, out, 0, 0x03, MOD_CTRL | a);
+        return; // Ctrl-@ / Ctrl-Space
     case 0x03:
         if (!alt) {
             push_break(out);
@@ -369,13 +386,27 @@ void emit_byte(InputDecoder& d, int c, bool alt, std::vector<TermInput>& out) {
     case 0x7F:
         emit_char(d, 127, 0, 0, d.backspaceIs8 ? MOD_CTRL | a : a, nullptr, 0, out);
         return;
-    case 0x09: emit_char(d, 9, 0, 0, a, nullptr, 0, out); return;
-    case 0x0D: emit_char(d, 13, 0, 0, a, nullptr, 0, out); return;
-    case 0x1B: emit_char(d, 27, 0, 0, a, nullptr, 0, out); return;
-    case 0x1C: push_plain(d, out, alt ? 0 : 28, 0x2B, MOD_CTRL | a); return;
-    case 0x1D: push_plain(d, out, alt ? 0 : 29, 0x1B, MOD_CTRL | a); return;
-    case 0x1E: push_plain(d, out, alt ? 0 : 30, 0x07, MOD_CTRL | a); return;
-    case 0x1F: push_plain(d, out, alt ? 0 : 31, 0x0C, MOD_CTRL | a); return;
+    case 0x09:
+        emit_char(d, 9, 0, 0, a, nullptr, 0, out);
+        return;
+    case 0x0D:
+        emit_char(d, 13, 0, 0, a, nullptr, 0, out);
+        return;
+    case 0x1B:
+        emit_char(d, 27, 0, 0, a, nullptr, 0, out);
+        return;
+    case 0x1C:
+        push_plain(d, out, alt ? 0 : 28, 0x2B, MOD_CTRL | a);
+        return;
+    case 0x1D:
+        push_plain(d, out, alt ? 0 : 29, 0x1B, MOD_CTRL | a);
+        return;
+    case 0x1E:
+        push_plain(d, out, alt ? 0 : 30, 0x07, MOD_CTRL | a);
+        return;
+    case 0x1F:
+        push_plain(d, out, alt ? 0 : 31, 0x0C, MOD_CTRL | a);
+        return;
     }
     if (c < 0x20) { // Ctrl + letter
         uint8_t scan = us_scan(uint32_t('a' + c - 1));
@@ -383,8 +414,8 @@ void emit_byte(InputDecoder& d, int c, bool alt, std::vector<TermInput>& out) {
         return;
     }
     if (alt) {
-        emit_char(d, us_unshifted(uint32_t(c)), 0, 0, is_shifted_char(c) ? MOD_ALT | MOD_SHIFT : MOD_ALT,
-                  nullptr, 0, out);
+        emit_char(d, us_unshifted(uint32_t(c)), 0, 0,
+                  is_shifted_char(c) ? MOD_ALT | MOD_SHIFT : MOD_ALT, nullptr, 0, out);
         return;
     }
     push_plain(d, out, uint8_t(c), us_scan(uint32_t(c)), 0);
@@ -426,7 +457,8 @@ struct CsiSeq {
 // Reads a control sequence after ESC [.
 DecodeResult parse_csi(ByteSource& s, CsiSeq& q) {
     size_t start = s.pos;
-    for (auto& p : q.value) std::fill(std::begin(p), std::end(p), -1);
+    for (auto& p : q.value)
+        std::fill(std::begin(p), std::end(p), -1);
     std::fill(std::begin(q.subs), std::end(q.subs), 0);
     int c = source_get(s);
     if (c < 0) return DECODE_NEED_MORE;
@@ -482,33 +514,65 @@ DecodeResult parse_csi(ByteSource& s, CsiSeq& q) {
 
 int tilde_key(int n) {
     switch (n) {
-    case 1: case 7: return K_HOME;
-    case 2: return K_INS;
-    case 3: return K_DEL;
-    case 4: case 8: return K_END;
-    case 5: return K_PGUP;
-    case 6: return K_PGDN;
-    case 11: case 12: case 13: case 14: case 15: return K_F1 + (n - 11);
-    case 17: case 18: case 19: case 20: case 21: return K_F1 + 5 + (n - 17);
-    case 23: case 24: return K_F1 + 10 + (n - 23);
-    case 57427: return KP_BEGIN;
+    case 1:
+    case 7:
+        return K_HOME;
+    case 2:
+        return K_INS;
+    case 3:
+        return K_DEL;
+    case 4:
+    case 8:
+        return K_END;
+    case 5:
+        return K_PGUP;
+    case 6:
+        return K_PGDN;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return K_F1 + (n - 11);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return K_F1 + 5 + (n - 17);
+    case 23:
+    case 24:
+        return K_F1 + 10 + (n - 23);
+    case 57427:
+        return KP_BEGIN;
     }
     return K_NONE;
 }
 
 int letter_key(char f) {
     switch (f) {
-    case 'A': return K_UP;
-    case 'B': return K_DOWN;
-    case 'C': return K_RIGHT;
-    case 'D': return K_LEFT;
-    case 'H': return K_HOME;
-    case 'F': return K_END;
-    case 'E': return K_CENTER;
-    case 'P': return K_F1;
-    case 'Q': return K_F1 + 1;
-    case 'R': return K_F1 + 2;
-    case 'S': return K_F1 + 3;
+    case 'A':
+        return K_UP;
+    case 'B':
+        return K_DOWN;
+    case 'C':
+        return K_RIGHT;
+    case 'D':
+        return K_LEFT;
+    case 'H':
+        return K_HOME;
+    case 'F':
+        return K_END;
+    case 'E':
+        return K_CENTER;
+    case 'P':
+        return K_F1;
+    case 'Q':
+        return K_F1 + 1;
+    case 'R':
+        return K_F1 + 2;
+    case 'S':
+        return K_F1 + 3;
     }
     return K_NONE;
 }
@@ -517,14 +581,22 @@ int letter_key(char f) {
 int keypad_app_key(char f) {
     if (f >= 'p' && f <= 'y') return KP_0 + (f - 'p');
     switch (f) {
-    case 'k': return KP_ADD;
-    case 'm': return KP_SUBTRACT;
-    case 'j': return KP_MULTIPLY;
-    case 'o': return KP_DIVIDE;
-    case 'M': return KP_ENTER;
-    case 'n': return KP_DECIMAL;
-    case 'X': return KP_EQUAL;
-    case 'l': return KP_SEPARATOR;
+    case 'k':
+        return KP_ADD;
+    case 'm':
+        return KP_SUBTRACT;
+    case 'j':
+        return KP_MULTIPLY;
+    case 'o':
+        return KP_DIVIDE;
+    case 'M':
+        return KP_ENTER;
+    case 'n':
+        return KP_DECIMAL;
+    case 'X':
+        return KP_EQUAL;
+    case 'l':
+        return KP_SEPARATOR;
     }
     return K_NONE;
 }
@@ -537,8 +609,10 @@ void shift_report(InputDecoder& d, uint8_t scan, std::vector<TermInput>& out) {
 // may have gone to another window).
 void sync_held(InputDecoder& d, int mods) {
     auto sync = [&](int mod, uint8_t left, uint8_t right) {
-        if (!(mods & mod)) d.held &= uint8_t(~(left | right));
-        else if (!(d.held & (left | right))) d.held |= left;
+        if (!(mods & mod))
+            d.held &= uint8_t(~(left | right));
+        else if (!(d.held & (left | right)))
+            d.held |= left;
     };
     sync(MOD_SHIFT, HELD_LSHIFT, HELD_RSHIFT);
     sync(MOD_CTRL, HELD_LCTRL, HELD_RCTRL);
@@ -563,8 +637,8 @@ void kitty_key(InputDecoder& d, const CsiSeq& q, int extraMods, std::vector<Term
             uint8_t held;
             uint8_t scan;
         } modKeys[] = {
-            {KITTY_LEFT_SHIFT, HELD_LSHIFT, 0x2A},     {KITTY_LEFT_SHIFT + 1, HELD_LCTRL, 0x1D},
-            {KITTY_LEFT_SHIFT + 2, HELD_LALT, 0x38},   {KITTY_LEFT_SHIFT + 6, HELD_RSHIFT, 0x36},
+            {KITTY_LEFT_SHIFT, HELD_LSHIFT, 0x2A},    {KITTY_LEFT_SHIFT + 1, HELD_LCTRL, 0x1D},
+            {KITTY_LEFT_SHIFT + 2, HELD_LALT, 0x38},  {KITTY_LEFT_SHIFT + 6, HELD_RSHIFT, 0x36},
             {KITTY_LEFT_SHIFT + 7, HELD_RCTRL, 0x1D}, {KITTY_LEFT_SHIFT + 8, HELD_RALT, 0x38},
         };
         for (const auto& m : modKeys) {
@@ -594,7 +668,10 @@ void kitty_key(InputDecoder& d, const CsiSeq& q, int extraMods, std::vector<Term
     if (code == KITTY_SCROLL_LOCK || code == KITTY_CAPS_LOCK || code == KITTY_NUM_LOCK) {
         if (event == EVENT_PRESS) {
             if (code == KITTY_SCROLL_LOCK) d.locks ^= SHIFT_SCROLL_LOCK;
-            shift_report(d, code == KITTY_SCROLL_LOCK ? 0x46 : code == KITTY_CAPS_LOCK ? 0x3A : 0x45,
+            shift_report(d,
+                         code == KITTY_SCROLL_LOCK ? 0x46
+                         : code == KITTY_CAPS_LOCK ? 0x3A
+                                                   : 0x45,
                          out);
         }
         return;
@@ -614,7 +691,8 @@ void kitty_key(InputDecoder& d, const CsiSeq& q, int extraMods, std::vector<Term
     for (int i = 0; i < q.subs[2] && q.count > 2 && ntext < 8; i++)
         if (q.value[2][i] > 0) text[ntext++] = uint32_t(q.value[2][i]);
     if (code == 0) { // text without a known key
-        for (int i = 0; i < ntext; i++) push_text(d, out, text[i], mods & MOD_SHIFT);
+        for (int i = 0; i < ntext; i++)
+            push_text(d, out, text[i], mods & MOD_SHIFT);
         return;
     }
     emit_char(d, uint32_t(code), uint32_t(std::max(q.get(0, 1, 0), 0)),
@@ -648,7 +726,8 @@ void handle_csi(InputDecoder& d, const CsiSeq& q, int extraMods, uint32_t nowMs,
         return;
     }
     if (q.marker == '[') {
-        if (q.final >= 'A' && q.final <= 'E') emit_named(d, K_F1 + (q.final - 'A'), extraMods, 1, out);
+        if (q.final >= 'A' && q.final <= 'E')
+            emit_named(d, K_F1 + (q.final - 'A'), extraMods, 1, out);
         return;
     }
     if (q.marker) return;
@@ -678,10 +757,15 @@ void handle_csi(InputDecoder& d, const CsiSeq& q, int extraMods, uint32_t nowMs,
     case 'Z':
         push_plain(d, out, 0, 0x0F, mods | MOD_SHIFT);
         return;
-    case 'a': case 'b': case 'c': case 'd': // rxvt Shift + cursor key
+    case 'a':
+    case 'b':
+    case 'c':
+    case 'd': // rxvt Shift + cursor key
         emit_named(d, letter_key(char(q.final - 32)), mods | MOD_SHIFT, event, out);
         return;
-    case '$': case '^': case '@': { // rxvt: Shift, Ctrl, Ctrl+Shift
+    case '$':
+    case '^':
+    case '@': { // rxvt: Shift, Ctrl, Ctrl+Shift
         int m = q.final == '$' ? MOD_SHIFT : q.final == '^' ? MOD_CTRL : MOD_CTRL | MOD_SHIFT;
         emit_named(d, tilde_key(q.get(0, 0, 0)), m | extraMods, 1, out);
         return;
@@ -859,7 +943,9 @@ void decode_pending(InputDecoder& d, bool final, uint32_t nowMs, std::vector<Ter
 
 } // namespace
 
-int source_get(ByteSource& s) { return s.pos < s.size ? s.data[s.pos++] : -1; }
+int source_get(ByteSource& s) {
+    return s.pos < s.size ? s.data[s.pos++] : -1;
+}
 
 void source_unget(ByteSource& s) {
     if (s.pos > 0) s.pos--;
