@@ -58,7 +58,8 @@ std::string normalise_host(const std::string& path) {
         i = slash + 1;
     }
     std::string out;
-    for (const std::string& part : parts) out += "/" + part;
+    for (const std::string& part : parts)
+        out += "/" + part;
     return out.empty() ? "/" : out;
 }
 
@@ -72,9 +73,11 @@ std::string resolve_cd(const char* argument, const Panel& panel) {
     std::string start = panel.path;
     std::string rest = argument ? argument : "";
     size_t skip = 0;
-    while (skip < rest.size() && rest[skip] == ' ') skip++;
+    while (skip < rest.size() && rest[skip] == ' ')
+        skip++;
     rest = rest.substr(skip);
-    while (!rest.empty() && rest.back() == ' ') rest.pop_back();
+    while (!rest.empty() && rest.back() == ' ')
+        rest.pop_back();
     // A name put in by Ctrl-F comes in double quotes.
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
         rest = rest.substr(1, rest.size() - 2);
@@ -101,15 +104,18 @@ std::string resolve_cd(const char* argument, const Panel& panel) {
     }
     bool rooted = !rest.empty() && (rest[0] == '\\' || rest[0] == '/');
     if (rooted) rest = rest.substr(1);
-    if (rooted || is_root_path(start) || start.size() <= 3) start = start.substr(0, 2);
-    else if (start.back() == '\\') start.pop_back();
+    if (rooted || is_root_path(start) || start.size() <= 3)
+        start = start.substr(0, 2);
+    else if (start.back() == '\\')
+        start.pop_back();
     size_t i = 0;
     while (i <= rest.size()) {
         size_t sep = rest.find_first_of("\\/", i);
         if (sep == std::string::npos) sep = rest.size();
         std::string part = rest.substr(i, sep - i);
         if (sep == rest.size())
-            while (!part.empty() && part.back() == ' ') part.pop_back();
+            while (!part.empty() && part.back() == ' ')
+                part.pop_back();
         if (part == "..") {
             if (start.size() > 3) start.erase(start.rfind('\\'));
         } else if (!part.empty() && !only_dots(part)) {
@@ -138,8 +144,8 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
     if (!(e->attributes & ATTR_DIRECTORY)) {
         std::string command;
         if (find_program_for(e->name, command, active) != 0) return 0;
-        std::string shown = settings.pathprompt ? std::string(p.path)
-                                                : std::string(1, p.path[0]) + ":";
+        std::string shown =
+            settings.pathprompt ? std::string(p.path) : std::string(1, p.path[0]) + ":";
         std::string echo = shown + ">" + command;
         history_add(command.c_str());
         run_command(prefix + command, active, echo);

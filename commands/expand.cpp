@@ -79,13 +79,26 @@ int expand_command(std::string& command, const char* name, int side, bool noAppe
         size_t width = 2;
         std::string text;
         switch (next) {
-        case '!': text = "!"; break;
-        case 'f': text = shell_word(host_file_path(name, side)); break;
-        case 'p': text = shell_word(panel_directory(side)); break;
-        case 's': text = shell_word(with_slash(panel_directory(side))); break;
-        case 'P': text = shell_word(panel_directory(1 - side)); break;
-        case 'S': text = shell_word(with_slash(panel_directory(1 - side))); break;
-        case 'n': break;
+        case '!':
+            text = "!";
+            break;
+        case 'f':
+            text = shell_word(host_file_path(name, side));
+            break;
+        case 'p':
+            text = shell_word(panel_directory(side));
+            break;
+        case 's':
+            text = shell_word(with_slash(panel_directory(side)));
+            break;
+        case 'P':
+            text = shell_word(panel_directory(1 - side));
+            break;
+        case 'S':
+            text = shell_word(with_slash(panel_directory(1 - side)));
+            break;
+        case 'n':
+            break;
         case 't':
             text = name_word(name, side);
             usedTagged = 1;
@@ -127,7 +140,8 @@ int find_program_for(const char* name, std::string& command, int side) {
                 break;
             }
     std::string programPath = name;
-    if (name[0] == '/') to_program_path(name, programPath);
+    if (name[0] == '/')
+        to_program_path(name, programPath);
     else if (!is_program_path(name) && panels && side >= 0 && side <= 1)
         programPath = entry_program_path(panels[side], name);
     if (!found) {
@@ -140,7 +154,8 @@ int find_program_for(const char* name, std::string& command, int side) {
     if (!is_program_file(probe)) return -1;
     // The shell looks programs up along PATH only: a name here gets "./".
     std::string word = name_word(name, side);
-    command = word.compare(0, 2, "./") == 0 || name[0] == '/' || is_program_path(name) ? word
-                                                                                       : "./" + word;
+    command = word.compare(0, 2, "./") == 0 || name[0] == '/' || is_program_path(name)
+                  ? word
+                  : "./" + word;
     return 0;
 }

@@ -20,7 +20,9 @@ struct History {
 
 History history;
 
-int wrap(int slot) { return ((slot % HISTORY_SIZE) + HISTORY_SIZE) % HISTORY_SIZE; }
+int wrap(int slot) {
+    return ((slot % HISTORY_SIZE) + HISTORY_SIZE) % HISTORY_SIZE;
+}
 
 // The command line becomes the command in a slot, the cursor at its end.
 void put_slot(char* line, int& cursor, int slot) {
@@ -45,7 +47,9 @@ void history_add(const char* command) {
     history.slots[history.newest] = copy;
 }
 
-int history_count() { return history.count; }
+int history_count() {
+    return history.count;
+}
 
 const char* history_entry(int i) {
     if (i < 0 || i >= history.count) return nullptr;
@@ -70,8 +74,8 @@ void recall_history(char* line, int& cursor, int& position, int step) {
         return;
     }
     if (--position < 0) position += history.count;
-    put_slot(line, cursor, position > 0 ? history.newest - position + 1
-                                        : history.newest - history.count + 1);
+    put_slot(line, cursor,
+             position > 0 ? history.newest - position + 1 : history.newest - history.count + 1);
 }
 
 void complete_from_history(char* line, int& cursor, int& position) {

@@ -44,7 +44,8 @@ int history_window(char* line, int& cursor) {
     if (count == 0) return 0;
     HistoryList list;
     int w = 8;
-    for (int i = 0; i < count; i++) w = std::max(w, int(strlen(history_entry(i))));
+    for (int i = 0; i < count; i++)
+        w = std::max(w, int(strlen(history_entry(i))));
     w = w + w % 2 + 2;
     if (w > columns - 4) w = columns - 4;
     int h = count < rows - 6 ? count : rows - 6;
@@ -67,15 +68,18 @@ int history_window(char* line, int& cursor) {
             draw_row(list, list.row, settings.colours[COLOUR_MENU_HIGHLIGHT]);
             InputEvent ev;
             KeyCode k;
-            do k = read_key(&ev);
+            do
+                k = read_key(&ev);
             while (k != 13 && k != 27 && k != 10 && k != KEY_MOUSE && k < 1000);
             win.select_inset(1, 1, 1, 1);
             draw_row(list, list.row, menu);
             if (k == KEY_MOUSE) {
                 int kind = ev.kind;
                 int v = win.mouse_on_buttons(ev);
-                if (v == -1) k = 27;
-                else if (kind == MOUSE_RIGHT_RELEASE) k = 13;
+                if (v == -1)
+                    k = 27;
+                else if (kind == MOUSE_RIGHT_RELEASE)
+                    k = 13;
                 else if ((kind == MOUSE_LEFT_PRESS || kind == MOUSE_LEFT_DRAG ||
                           kind == MOUSE_RIGHT_PRESS || kind == MOUSE_RIGHT_DRAG ||
                           kind == MOUSE_DOUBLE_CLICK) &&
@@ -87,7 +91,8 @@ int history_window(char* line, int& cursor) {
             }
             switch (k) {
             case KEY_UP:
-                if (list.row > 0) list.row--;
+                if (list.row > 0)
+                    list.row--;
                 else if (list.first > 0) {
                     list.first--;
                     move_cursor(1, 1);
@@ -96,7 +101,8 @@ int history_window(char* line, int& cursor) {
                 break;
             case KEY_DOWN:
                 if (list.first + list.row + 1 >= count) break;
-                if (list.row < h - 1) list.row++;
+                if (list.row < h - 1)
+                    list.row++;
                 else {
                     list.first++;
                     move_cursor(1, 1);
@@ -112,7 +118,8 @@ int history_window(char* line, int& cursor) {
                 }
                 break;
             case KEY_PGDN:
-                if (list.first + h >= count) list.row = h - 1;
+                if (list.first + h >= count)
+                    list.row = h - 1;
                 else {
                     list.first = std::min(list.first + h, count - h);
                     redraw = true;

@@ -41,7 +41,8 @@ bool is_switch_word(const std::string& word) {
 // The first word of a command (up to the first blank).
 std::string first_word(const std::string& command, size_t& end) {
     size_t start = 0;
-    while (start < command.size() && command[start] == ' ') start++;
+    while (start < command.size() && command[start] == ' ')
+        start++;
     end = command.find(' ', start);
     if (end == std::string::npos) end = command.size();
     return command.substr(start, end - start);
@@ -106,7 +107,8 @@ bool split_start_prefix(const std::string& command, std::string& rest) {
     if (strcasecmp(word.c_str(), "start") != 0) return false;
     size_t i = end;
     for (;;) {
-        while (i < command.size() && command[i] == ' ') i++;
+        while (i < command.size() && command[i] == ' ')
+            i++;
         size_t next = command.find(' ', i);
         if (next == std::string::npos) next = command.size();
         if (i >= command.size() || !is_switch_word(command.substr(i, next - i))) break;
@@ -188,14 +190,16 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     outcome.exitCode = r.exitCode;
     outcome.signal = r.signal;
     std::string after;
-    if (r.started && r.signal != 0) after += "\n[ended by signal " + std::to_string(r.signal) + "]\n";
+    if (r.started && r.signal != 0)
+        after += "\n[ended by signal " + std::to_string(r.signal) + "]\n";
     if (!echo.empty()) after += "\n\n";
     if (terminal) {
         fputs((after + "\033[0m").c_str(), stdout);
         fflush(stdout);
     }
     if (picture.alternate) picture_feed(picture, "\033[?1049l", 8);
-    for (char c : after) picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
+    for (char c : after)
+        picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
     term_resume();
     query_video_mode();
     // The last two rows stay the command line's and the key bar's.

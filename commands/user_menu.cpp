@@ -16,7 +16,9 @@
 
 namespace {
 
-bool is_white(char c) { return c == ' ' || c == '\t'; }
+bool is_white(char c) {
+    return c == ' ' || c == '\t';
+}
 
 // Reads at most MENU_FILE_MAX bytes; a local file only when trusted.
 bool read_menu_text(const std::string& programPath, bool mustBeTrusted, std::string& text) {
@@ -96,7 +98,8 @@ std::vector<MenuItem> parse_user_menu(const std::string& text, int maxItems) {
         std::string key = line.substr(0, colon), title = line.substr(colon + 1);
         trim_blanks(key);
         trim_blanks(title);
-        for (char& c : key) c = char(toupper(uint8_t(c)));
+        for (char& c : key)
+            c = char(toupper(uint8_t(c)));
         KeyCode code = menu_key_code(key);
         if (code == 0) continue;
         if (int(items.size()) == maxItems) break;
@@ -110,7 +113,9 @@ std::vector<MenuItem> parse_user_menu(const std::string& text, int maxItems) {
     return items;
 }
 
-std::string global_menu_path() { return executable_directory() + "/dk.mnu"; }
+std::string global_menu_path() {
+    return executable_directory() + "/dk.mnu";
+}
 
 bool read_user_menu(const std::string& directory, const std::string& globalHostPath,
                     bool globalOnly, std::string& text) {

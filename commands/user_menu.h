@@ -7,13 +7,13 @@
 
 #include "terminal/input.h"
 
-constexpr int MENU_LINE_MAX = 258; // longer lines keep their first 258 characters
+constexpr int MENU_LINE_MAX = 258;        // longer lines keep their first 258 characters
 constexpr size_t MENU_FILE_MAX = 1 << 20; // bytes of a menu file read at most
 
 // One item of a menu file.
 struct MenuItem {
-    KeyCode keyCode = 0;               // the key that chooses it
-    std::string keyText;               // the key as written, upper case
+    KeyCode keyCode = 0; // the key that chooses it
+    std::string keyText; // the key as written, upper case
     std::string title;
     std::vector<std::string> commands; // its command lines, as written
 };

@@ -27,12 +27,14 @@ void draw_item(const MenuItem& item, int row, int width, uint8_t colour) {
 int choose_item(const std::vector<MenuItem>& items) {
     int count = int(items.size());
     int w = 5;
-    for (const MenuItem& item : items) w = std::max(w, int(item.title.size()));
+    for (const MenuItem& item : items)
+        w = std::max(w, int(item.title.size()));
     int interior = w + 6 + (w % 2);
     if (interior > columns - 2) interior = columns - 2;
     uint8_t menu = settings.colours[COLOUR_MENU];
     Window win(-1, rows / 2 - count / 2, interior + 2, rows / 2 + (count + 1) / 2 + 1, menu, menu);
-    for (int i = 0; i < count; i++) draw_item(items[size_t(i)], i + 1, interior, menu);
+    for (int i = 0; i < count; i++)
+        draw_item(items[size_t(i)], i + 1, interior, menu);
     win.select();
     put_text(CENTRED, 1, " User  Menu ");
     int c = 0;
@@ -48,17 +50,24 @@ int choose_item(const std::vector<MenuItem>& items) {
             win.to_local(ev);
             bool inside = ev.column >= 1 && ev.column <= interior && ev.row >= 1 && ev.row <= count;
             k = 0;
-            if (kind == MOUSE_RIGHT_PRESS) k = 13;
-            else if (inside && (kind == MOUSE_LEFT_PRESS || kind == MOUSE_LEFT_DRAG)) c = ev.row - 1;
+            if (kind == MOUSE_RIGHT_PRESS)
+                k = 13;
+            else if (inside && (kind == MOUSE_LEFT_PRESS || kind == MOUSE_LEFT_DRAG))
+                c = ev.row - 1;
             else if (inside && kind == MOUSE_LEFT_RELEASE) {
                 c = ev.row - 1;
                 k = 13;
-            } else if (!inside && kind == MOUSE_LEFT_RELEASE) k = 27;
+            } else if (!inside && kind == MOUSE_LEFT_RELEASE)
+                k = 27;
         }
-        if (k == KEY_HOME) c = 0;
-        else if (k == KEY_END) c = count - 1;
-        else if (k == KEY_UP) c = c > 0 ? c - 1 : count - 1;
-        else if (k == KEY_DOWN) c = c < count - 1 ? c + 1 : 0;
+        if (k == KEY_HOME)
+            c = 0;
+        else if (k == KEY_END)
+            c = count - 1;
+        else if (k == KEY_UP)
+            c = c > 0 ? c - 1 : count - 1;
+        else if (k == KEY_DOWN)
+            c = c < count - 1 ? c + 1 : 0;
         if (k > 0 && k < 128) k = toupper(k);
         for (int i = 0; i < count; i++)
             if (k != 0 && items[size_t(i)].keyCode == k) {

@@ -117,8 +117,8 @@ int parse_vcd_result(const std::string& text, std::string& path) {
     path = std::string(1, drive) + ":\\";
     if (end1 == std::string::npos) return 0;
     size_t end2 = text.find('\n', end1 + 1);
-    std::string line2 = text.substr(end1 + 1, end2 == std::string::npos ? std::string::npos
-                                                                        : end2 - end1 - 1);
+    std::string line2 =
+        text.substr(end1 + 1, end2 == std::string::npos ? std::string::npos : end2 - end1 - 1);
     if (!line2.empty() && line2.back() == '\r') line2.pop_back();
     size_t quote = line2.find('"');
     if (quote == std::string::npos) return 0;

@@ -42,7 +42,8 @@ bool write_all(int fd, const char* data, size_t n) {
 // In the child: a session on the pseudo-terminal, then the command processor.
 [[noreturn]] void exec_on_slave(const char* slaveName, const termios& cooked, const winsize& size,
                                 const std::vector<std::string>& argv, int errorFd) {
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGTERM, SIGWINCH})
+    for (int sig :
+         {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGTERM, SIGWINCH})
         signal(sig, SIG_DFL);
     // Background programs outlive the pseudo-terminal, as they would the shell.
     signal(SIGHUP, SIG_IGN);
@@ -60,7 +61,8 @@ bool write_all(int fd, const char* data, size_t n) {
         dup2(slave, 2);
         if (slave > 2) close(slave);
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
     }
@@ -116,7 +118,8 @@ RunResult run_on_pty(const std::string& command, ScreenPicture& picture) {
     int err = 0;
     if (pid > 0) {
         ssize_t n;
-        do n = read(pipefd[0], &err, sizeof err);
+        do
+            n = read(pipefd[0], &err, sizeof err);
         while (n < 0 && errno == EINTR);
         if (n != sizeof err) err = 0;
     } else {

@@ -25,9 +25,13 @@ uint8_t attribute_of(const ScreenPicture& p) {
     return uint8_t((b << 4) | (f & 0x0F));
 }
 
-Cell blank(const ScreenPicture& p) { return make_cell(' ', attribute_of(p)); }
+Cell blank(const ScreenPicture& p) {
+    return make_cell(' ', attribute_of(p));
+}
 
-Cell& at(ScreenPicture& p, int row, int col) { return p.cells[size_t(row) * size_t(p.cols) + size_t(col)]; }
+Cell& at(ScreenPicture& p, int row, int col) {
+    return p.cells[size_t(row) * size_t(p.cols) + size_t(col)];
+}
 
 void clamp_cursor(ScreenPicture& p) {
     p.row = std::clamp(p.row, 0, p.rows - 1);
@@ -36,7 +40,8 @@ void clamp_cursor(ScreenPicture& p) {
 }
 
 void fill(ScreenPicture& p, int row, int from, int to) {
-    for (int c = std::max(0, from); c < std::min(to, p.cols); c++) at(p, row, c) = blank(p);
+    for (int c = std::max(0, from); c < std::min(to, p.cols); c++)
+        at(p, row, c) = blank(p);
 }
 
 // Rows first..last move up by n; the rows freed at the bottom are blank.
@@ -45,7 +50,8 @@ void scroll_up(ScreenPicture& p, int first, int n) {
     if (n <= 0) return;
     auto begin = p.cells.begin() + ptrdiff_t(first) * p.cols;
     std::rotate(begin, begin + ptrdiff_t(n) * p.cols, p.cells.end());
-    for (int r = p.rows - n; r < p.rows; r++) fill(p, r, 0, p.cols);
+    for (int r = p.rows - n; r < p.rows; r++)
+        fill(p, r, 0, p.cols);
 }
 
 // Rows first..last move down by n; the rows freed at first are blank.
@@ -54,13 +60,16 @@ void scroll_down(ScreenPicture& p, int first, int n) {
     if (n <= 0) return;
     auto begin = p.cells.begin() + ptrdiff_t(first) * p.cols;
     std::rotate(begin, p.cells.end() - ptrdiff_t(n) * p.cols, p.cells.end());
-    for (int r = first; r < first + n; r++) fill(p, r, 0, p.cols);
+    for (int r = first; r < first + n; r++)
+        fill(p, r, 0, p.cols);
 }
 
 void line_feed(ScreenPicture& p) {
     p.wrapPending = false;
-    if (p.row + 1 < p.rows) p.row++;
-    else scroll_up(p, 0, 1);
+    if (p.row + 1 < p.rows)
+        p.row++;
+    else
+        scroll_up(p, 0, 1);
 }
 
 void put_char(ScreenPicture& p, uint8_t ch) {
@@ -69,8 +78,10 @@ void put_char(ScreenPicture& p, uint8_t ch) {
         line_feed(p);
     }
     at(p, p.row, p.col) = make_cell(ch, attribute_of(p));
-    if (p.col + 1 < p.cols) p.col++;
-    else p.wrapPending = true;
+    if (p.col + 1 < p.cols)
+        p.col++;
+    else
+        p.wrapPending = true;
 }
 
 void put_codepoint(ScreenPicture& p, uint32_t cp) {
@@ -102,24 +113,36 @@ void select_graphics(ScreenPicture& p, const std::vector<int>& v) {
             p.bg = p.baseAttribute >> 4;
             p.bold = (p.baseAttribute & 8) != 0;
             p.reverse = false;
-        } else if (n == 1) p.bold = true;
-        else if (n == 22) p.bold = false;
-        else if (n == 7) p.reverse = true;
-        else if (n == 27) p.reverse = false;
-        else if (n >= 30 && n <= 37) p.fg = ansiToPc[n - 30];
-        else if (n == 39) p.fg = p.baseAttribute & 7;
-        else if (n >= 40 && n <= 47) p.bg = ansiToPc[n - 40];
-        else if (n == 49) p.bg = p.baseAttribute >> 4;
-        else if (n >= 90 && n <= 97) p.fg = uint8_t(ansiToPc[n - 90]), p.bold = true;
-        else if (n >= 100 && n <= 107) p.bg = uint8_t(ansiToPc[n - 100] | 8);
+        } else if (n == 1)
+            p.bold = true;
+        else if (n == 22)
+            p.bold = false;
+        else if (n == 7)
+            p.reverse = true;
+        else if (n == 27)
+            p.reverse = false;
+        else if (n >= 30 && n <= 37)
+            p.fg = ansiToPc[n - 30];
+        else if (n == 39)
+            p.fg = p.baseAttribute & 7;
+        else if (n >= 40 && n <= 47)
+            p.bg = ansiToPc[n - 40];
+        else if (n == 49)
+            p.bg = p.baseAttribute >> 4;
+        else if (n >= 90 && n <= 97)
+            p.fg = uint8_t(ansiToPc[n - 90]), p.bold = true;
+        else if (n >= 100 && n <= 107)
+            p.bg = uint8_t(ansiToPc[n - 100] | 8);
         else if ((n == 38 || n == 48) && i + 1 < v.size()) {
             // 256 colours: the first 16 are kept, the rest left as they were.
             int index = v[i + 1] == 5 && i + 2 < v.size() ? v[i + 2] : -1;
             i += v[i + 1] == 5 ? 2 : v[i + 1] == 2 ? 4 : 1;
             if (index >= 0 && index < 16) {
                 uint8_t c = uint8_t(ansiToPc[index & 7] | (index & 8));
-                if (n == 38) p.fg = c & 7, p.bold = (c & 8) != 0;
-                else p.bg = c;
+                if (n == 38)
+                    p.fg = c & 7, p.bold = (c & 8) != 0;
+                else
+                    p.bg = c;
             }
         }
     }
@@ -140,41 +163,75 @@ void run_csi(ScreenPicture& p, char final) {
     auto arg = [&](size_t k, int dflt) { return k < v.size() && v[k] > 0 ? v[k] : dflt; };
     int n = arg(0, 1);
     switch (final) {
-    case 'A': p.row -= n; break;
-    case 'B': p.row += n; break;
-    case 'C': p.col += n; break;
-    case 'D': p.col -= n; break;
-    case 'E': p.row += n, p.col = 0; break;
-    case 'F': p.row -= n, p.col = 0; break;
-    case 'G': p.col = n - 1; break;
-    case 'd': p.row = n - 1; break;
+    case 'A':
+        p.row -= n;
+        break;
+    case 'B':
+        p.row += n;
+        break;
+    case 'C':
+        p.col += n;
+        break;
+    case 'D':
+        p.col -= n;
+        break;
+    case 'E':
+        p.row += n, p.col = 0;
+        break;
+    case 'F':
+        p.row -= n, p.col = 0;
+        break;
+    case 'G':
+        p.col = n - 1;
+        break;
+    case 'd':
+        p.row = n - 1;
+        break;
     case 'H':
-    case 'f': p.row = arg(0, 1) - 1, p.col = arg(1, 1) - 1; break;
+    case 'f':
+        p.row = arg(0, 1) - 1, p.col = arg(1, 1) - 1;
+        break;
     case 'J': {
         int mode = v.empty() ? 0 : v[0];
         if (mode == 0) {
             fill(p, p.row, p.col, p.cols);
-            for (int r = p.row + 1; r < p.rows; r++) fill(p, r, 0, p.cols);
+            for (int r = p.row + 1; r < p.rows; r++)
+                fill(p, r, 0, p.cols);
         } else if (mode == 1) {
-            for (int r = 0; r < p.row; r++) fill(p, r, 0, p.cols);
+            for (int r = 0; r < p.row; r++)
+                fill(p, r, 0, p.cols);
             fill(p, p.row, 0, p.col + 1);
         } else {
-            for (int r = 0; r < p.rows; r++) fill(p, r, 0, p.cols);
+            for (int r = 0; r < p.rows; r++)
+                fill(p, r, 0, p.cols);
         }
         return;
     }
     case 'K': {
         int mode = v.empty() ? 0 : v[0];
-        if (mode == 0) fill(p, p.row, p.col, p.cols);
-        else if (mode == 1) fill(p, p.row, 0, p.col + 1);
-        else fill(p, p.row, 0, p.cols);
+        if (mode == 0)
+            fill(p, p.row, p.col, p.cols);
+        else if (mode == 1)
+            fill(p, p.row, 0, p.col + 1);
+        else
+            fill(p, p.row, 0, p.cols);
         return;
     }
-    case 'X': fill(p, p.row, p.col, p.col + n); return;
-    case 'L': scroll_down(p, p.row, n); return;
-    case 'M': scroll_up(p, p.row, n); return;
-    case 'S': scroll_up(p, 0, n); return;
-    case 'T': scroll_down(p, 0, n); return;
+    case 'X':
+        fill(p, p.row, p.col, p.col + n);
+        return;
+    case 'L':
+        scroll_down(p, p.row, n);
+        return;
+    case 'M':
+        scroll_up(p, p.row, n);
+        return;
+    case 'S':
+        scroll_up(p, 0, n);
+        return;
+    case 'T':
+        scroll_down(p, 0, n);
+        return;
     case '@':
     case 'P': {
         auto begin = p.cells.begin() + ptrdiff_t(p.row) * p.cols;
@@ -189,9 +246,15 @@ void run_csi(ScreenPicture& p, char final) {
         }
         return;
     }
-    case 's': p.savedRow = p.row, p.savedCol = p.col; return;
-    case 'u': p.row = p.savedRow, p.col = p.savedCol; break;
-    case 'm': select_graphics(p, v); return;
+    case 's':
+        p.savedRow = p.row, p.savedCol = p.col;
+        return;
+    case 'u':
+        p.row = p.savedRow, p.col = p.savedCol;
+        break;
+    case 'm':
+        select_graphics(p, v);
+        return;
     case 'h':
     case 'l':
         if (priv)
@@ -226,25 +289,32 @@ void run_escape(ScreenPicture& p, char c) {
     case '+':
         s.state = CHARSET;
         break;
-    case '7': p.savedRow = p.row, p.savedCol = p.col; break;
+    case '7':
+        p.savedRow = p.row, p.savedCol = p.col;
+        break;
     case '8':
         p.row = p.savedRow, p.col = p.savedCol;
         clamp_cursor(p);
         break;
-    case 'D': line_feed(p); break;
+    case 'D':
+        line_feed(p);
+        break;
     case 'E':
         p.col = 0;
         line_feed(p);
         break;
     case 'M':
         p.wrapPending = false;
-        if (p.row > 0) p.row--;
-        else scroll_down(p, 0, 1);
+        if (p.row > 0)
+            p.row--;
+        else
+            scroll_down(p, 0, 1);
         break;
     case 'c': {
         bool wasAlternate = p.alternate;
         switch_screen(p, false);
-        if (!wasAlternate) std::fill(p.cells.begin(), p.cells.end(), make_cell(' ', p.baseAttribute));
+        if (!wasAlternate)
+            std::fill(p.cells.begin(), p.cells.end(), make_cell(' ', p.baseAttribute));
         p.row = p.col = 0;
         break;
     }
@@ -298,14 +368,18 @@ void feed_byte(ScreenPicture& p, uint8_t b) {
         return;
     }
     switch (b) {
-    case 0x1B: s.state = ESCAPE; return;
+    case 0x1B:
+        s.state = ESCAPE;
+        return;
     case '\r':
         p.col = 0;
         p.wrapPending = false;
         return;
     case '\n':
     case 0x0B:
-    case 0x0C: line_feed(p); return;
+    case 0x0C:
+        line_feed(p);
+        return;
     case '\b':
         if (p.col > 0) p.col--;
         p.wrapPending = false;
@@ -335,16 +409,19 @@ void picture_reset(ScreenPicture& p, int rows, int cols, uint8_t attribute, int 
 
 void picture_feed(ScreenPicture& p, const char* bytes, size_t n) {
     if (p.cells.empty()) return;
-    for (size_t i = 0; i < n; i++) feed_byte(p, uint8_t(bytes[i]));
+    for (size_t i = 0; i < n; i++)
+        feed_byte(p, uint8_t(bytes[i]));
 }
 
 Cell picture_cell(const ScreenPicture& p, int row, int col) {
-    if (row < 0 || row >= p.rows || col < 0 || col >= p.cols) return make_cell(' ', p.baseAttribute);
+    if (row < 0 || row >= p.rows || col < 0 || col >= p.cols)
+        return make_cell(' ', p.baseAttribute);
     return p.cells[size_t(row) * size_t(p.cols) + size_t(col)];
 }
 
 std::string picture_row_text(const ScreenPicture& p, int row) {
     std::string s;
-    for (int c = 0; c < p.cols; c++) s += char(cell_char(picture_cell(p, row, c)));
+    for (int c = 0; c < p.cols; c++)
+        s += char(cell_char(picture_cell(p, row, c)));
     return s;
 }

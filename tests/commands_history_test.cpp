@@ -16,11 +16,13 @@ struct HistoryTest : ::testing::Test {
     void SetUp() override { clear_history(); }
     void TearDown() override { clear_history(); }
     void add(std::initializer_list<const char*> commands) {
-        for (const char* c : commands) history_add(c);
+        for (const char* c : commands)
+            history_add(c);
     }
     std::vector<std::string> entries() {
         std::vector<std::string> v;
-        for (int i = 0; i < history_count(); i++) v.push_back(history_entry(i));
+        for (int i = 0; i < history_count(); i++)
+            v.push_back(history_entry(i));
         return v;
     }
     // The lines shown by a run of recall keys (+1 Ctrl-E, -1 Ctrl-X).
@@ -47,13 +49,15 @@ TEST_F(HistoryTest, ImmediateRepeatIsRememberedOnce) {
 }
 
 TEST_F(HistoryTest, RingKeepsTheLast500) {
-    for (int i = 1; i <= 501; i++) history_add(("cmd" + std::to_string(i)).c_str());
+    for (int i = 1; i <= 501; i++)
+        history_add(("cmd" + std::to_string(i)).c_str());
     EXPECT_EQ(history_count(), HISTORY_SIZE);
     EXPECT_STREQ(history_entry(0), "cmd2");
     EXPECT_STREQ(history_entry(499), "cmd501");
     EXPECT_EQ(history_entry(500), nullptr);
     EXPECT_EQ(history_entry(-1), nullptr);
-    for (int i = 502; i <= 1100; i++) history_add(("cmd" + std::to_string(i)).c_str());
+    for (int i = 502; i <= 1100; i++)
+        history_add(("cmd" + std::to_string(i)).c_str());
     EXPECT_STREQ(history_entry(0), "cmd601");
     EXPECT_STREQ(history_entry(499), "cmd1100");
     position = 0;

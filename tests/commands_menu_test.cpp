@@ -16,9 +16,9 @@ TEST(MenuKeys, KeyTexts) {
         const char* key;
         KeyCode code;
     } rows[] = {
-        {"A", 'A'},   {"5", '5'},    {"F1", 1059}, {"F5", 1063}, {"F10", 1068},
+        {"A", 'A'},    {"5", '5'},    {"F1", 1059},  {"F5", 1063}, {"F10", 1068},
         {"F11", 1133}, {"F12", 1134}, {"F13", 1071}, {"F", 'F'},   {"AB", 0},
-        {"F1A", 0},   {"FX", 0},     {"F100", 0},  {"", 0},
+        {"F1A", 0},    {"FX", 0},     {"F100", 0},   {"", 0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.key);
@@ -54,7 +54,8 @@ TEST(MenuParse, ItemsWithTheirCommandLines) {
 
 TEST(MenuParse, AtMostTheRowsAllowAndLinesAreCut) {
     std::string text;
-    for (int i = 0; i < 30; i++) text += std::string(1, char('A' + i % 26)) + ": item\n cmd\n";
+    for (int i = 0; i < 30; i++)
+        text += std::string(1, char('A' + i % 26)) + ": item\n cmd\n";
     auto items = parse_user_menu(text, 21);
     ASSERT_EQ(items.size(), 21u);
     EXPECT_EQ(items[20].commands.size(), 1u);
@@ -73,12 +74,14 @@ TEST(MenuParse, DamagedFilesGiveWhatTheyHold) {
     std::mt19937 rng(7);
     for (int round = 0; round < 200; round++) {
         std::string junk(size_t(rng() % 3000), '\0');
-        for (char& c : junk) c = char(rng() % 5 == 0 ? "\n :\tF1"[rng() % 6] : rng());
+        for (char& c : junk)
+            c = char(rng() % 5 == 0 ? "\n :\tF1"[rng() % 6] : rng());
         auto items = parse_user_menu(junk, 21);
         EXPECT_LE(items.size(), 21u);
         for (const MenuItem& item : items) {
             EXPECT_NE(item.keyCode, 0);
-            for (const std::string& c : item.commands) EXPECT_LE(c.size(), size_t(MENU_LINE_MAX));
+            for (const std::string& c : item.commands)
+                EXPECT_LE(c.size(), size_t(MENU_LINE_MAX));
         }
     }
 }

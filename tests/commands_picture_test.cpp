@@ -45,13 +45,24 @@ TEST(Picture, TextAndControls) {
         {"insert chars", "abc\r\x1b[2@", {"  abc", "", "", ""}},
         {"erase chars", "abcdef\r\x1b[3X", {"   def", "", "", ""}},
         {"insert line", "a\r\nb\x1b[A\x1b[L", {"", "a", "b", ""}},
-        {"reverse index at top", "a\x1b" "M", {"", "a", "", ""}},
-        {"alternate screen kept apart", "main\x1b[?1049hALT\x1b[2J\x1b[?1049l!", {"main!", "", "", ""}},
-        {"titles and strings", "\x1b]0;title\x07o\x1b]2;t\x1b\\k\x1bPdcs\x1b\\!", {"ok!", "", "", ""}},
+        {"reverse index at top",
+         "a\x1b"
+         "M",
+         {"", "a", "", ""}},
+        {"alternate screen kept apart",
+         "main\x1b[?1049hALT\x1b[2J\x1b[?1049l!",
+         {"main!", "", "", ""}},
+        {"titles and strings",
+         "\x1b]0;title\x07o\x1b]2;t\x1b\\k\x1bPdcs\x1b\\!",
+         {"ok!", "", "", ""}},
         {"charset designation", "\x1b(Bok", {"ok", "", "", ""}},
         {"utf-8 into the code page", "\xc3\xa9\xe2\x82\xac", {"\x82?", "", "", ""}},
         {"broken utf-8", "\xc3x\xff", {"?x?", "", "", ""}},
-        {"save and restore", "ab\x1b" "7\r\n\x1b" "8c", {"abc", "", "", ""}},
+        {"save and restore",
+         "ab\x1b"
+         "7\r\n\x1b"
+         "8c",
+         {"abc", "", "", ""}},
     };
     for (const Row& row : table) {
         SCOPED_TRACE(row.what);
@@ -62,7 +73,8 @@ TEST(Picture, TextAndControls) {
 TEST(Picture, Colours) {
     ScreenPicture p;
     picture_reset(p, 2, 10, 0x17, 437);
-    std::string bytes = "\x1b[31mR\x1b[0mN\x1b[1;44mB\x1b[7mV\x1b[0m\x1b[>4mK\x1b[38;5;2mG\x1b[92mH";
+    std::string bytes =
+        "\x1b[31mR\x1b[0mN\x1b[1;44mB\x1b[7mV\x1b[0m\x1b[>4mK\x1b[38;5;2mG\x1b[92mH";
     picture_feed(p, bytes.data(), bytes.size());
     struct Row {
         int col;
@@ -91,7 +103,8 @@ TEST(Picture, GarbageKeepsTheCursorInside) {
         ScreenPicture p;
         picture_reset(p, 5, 7, 0x07, 437);
         std::string junk(size_t(rng() % 400), '\0');
-        for (char& c : junk) c = char(rng() % 4 == 0 ? "\x1b[;?0123456789HJKmhlPL@"[rng() % 23] : rng());
+        for (char& c : junk)
+            c = char(rng() % 4 == 0 ? "\x1b[;?0123456789HJKmhlPL@"[rng() % 23] : rng());
         picture_feed(p, junk.data(), junk.size());
         ASSERT_GE(p.row, 0);
         ASSERT_LT(p.row, 5);

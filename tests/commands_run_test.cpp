@@ -49,7 +49,8 @@ std::string shell_output(const std::string& command) {
     std::string out;
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        out.append(buf, n);
     pclose(f);
     return out;
 }
@@ -117,10 +118,9 @@ using ExpandTest = CommandsFixture;
 
 // Names that would change a command if they were put in unquoted.
 const char* const hostileNames[] = {
-    "plain.txt",  "two words",     "it's",           "say \"hi\"", "$HOME",
-    "`id`",       "$(id)",         "a;echo pwned",   "new\nline",  "tab\there",
-    "-rf",        "back\\slash",   "star*",          "bang!t",     "pipe|amp&",
-    "<in>",       "~user",         "\xe9t\xe9.txt",  "#hash",      "{a,b}",
+    "plain.txt",    "two words", "it's",      "say \"hi\"",    "$HOME",       "`id`",  "$(id)",
+    "a;echo pwned", "new\nline", "tab\there", "-rf",           "back\\slash", "star*", "bang!t",
+    "pipe|amp&",    "<in>",      "~user",     "\xe9t\xe9.txt", "#hash",       "{a,b}",
 };
 
 TEST_F(ExpandTest, HostileNamesReachTheCommandAsTheirOwnBytes) {
@@ -161,7 +161,7 @@ TEST_F(ExpandTest, TemplatesAsTyped) {
         {"e !", "readme.txt", false, "e readme.txt", 0},
         {"e !f", "readme.txt", false, "e '" + left + "/readme.txt'", 0},
         {"", "readme.txt", false, "readme.txt", 0},
-        {"view!f x", "a.txt", false, "view!f x a.txt", 0},     // the program name is left alone
+        {"view!f x", "a.txt", false, "view!f x a.txt", 0},      // the program name is left alone
         {"zip -m archive", "a.txt", true, "zip -m archive", 0}, // no-append
         {"zip -m archive !t", "a.txt", true, "zip -m archive a.txt", 1},
         {"echo !!", "a.txt", false, "echo !", 0},
@@ -339,10 +339,19 @@ TEST_F(EnterTest, MissingCommandProcessorIsReported) {
     EXPECT_NE(shownBoxes[0].find("(error 2)"), std::string::npos);
 }
 
+TEST_F(EnterTest, ViewerSettingRunsTheUsersProgramForTheFile) {
+    std::string log = tmp / "log";
+    setenv("VISUAL", ("printf '<%s>' >> " + shell_word(log)).c_str(), 1);
+    run_with_setting("e", "a b.txt", "");
+    run_with_setting(("printf [%s] !f >> " + shell_word(log)).c_str(), "c", "");
+    EXPECT_EQ(read_host_file(log), "<a b.txt>[" + left + "/c]");
+}
+
 using MenuRunTest = CommandsFixture;
 
 TEST_F(MenuRunTest, TaggedPlaceholderRunsOncePerTaggedFile) {
-    for (const char* n : {"a.txt", "b c.txt", "it's;x", "untagged"}) make(left + "/" + n);
+    for (const char* n : {"a.txt", "b c.txt", "it's;x", "untagged"})
+        make(left + "/" + n);
     read_directory(panels[0]);
     for (int k = 0; k < panels[0].count; k++)
         if (strcmp(panels[0].entries[k]->name, "untagged") != 0 &&
@@ -351,7 +360,8 @@ TEST_F(MenuRunTest, TaggedPlaceholderRunsOncePerTaggedFile) {
     ASSERT_EQ(panels[0].taggedCount, 3);
     std::string log = tmp / "log";
     MenuItem item;
-    item.commands = {"  printf '<%s>' !t >> " + shell_word(log), "\tprintf '|' >> " + shell_word(log)};
+    item.commands = {"  printf '<%s>' !t >> " + shell_word(log),
+                     "\tprintf '|' >> " + shell_word(log)};
     run_menu_item(item, 0);
     EXPECT_EQ(read_host_file(log), "<a.txt><b c.txt><it's;x>|");
 }

@@ -30,7 +30,8 @@ std::string read_file(const std::string& path) {
 
 std::string drive_path(const std::string& host) {
     std::string s = "C:";
-    for (char c : host) s += c == '/' ? '\\' : c;
+    for (char c : host)
+        s += c == '/' ? '\\' : c;
     return s;
 }
 
@@ -48,7 +49,8 @@ struct Dk {
         o.argv = {DK_BINARY};
         o.home = &home;
         o.env = {{"DK_DRIVES", ""}};
-        for (auto& e : env) o.env.push_back(e);
+        for (auto& e : env)
+            o.env.push_back(e);
         start(t, o);
         prompt = drive_path(home.work) + ">";
         EXPECT_TRUE(wait_text(t, "10Quit"));
@@ -63,18 +65,24 @@ struct Dk {
     // The file holds the text and dk has the screen again (keys typed while a
     // command runs belong to the command's terminal settings).
     bool file_is(const std::string& name, const std::string& text) {
-        return wait_for(t, [&] { return read_file(home.work + "/" + name) == text; }, 5000,
-                        name + " holding its text") &&
-               wait_for(t, [&] { return private_mode(t, 1049) && screen_contains(t, "10Quit"); },
-                        5000, "dk's screen back");
+        return wait_for(
+                   t, [&] { return read_file(home.work + "/" + name) == text; }, 5000,
+                   name + " holding its text") &&
+               wait_for(
+                   t, [&] { return private_mode(t, 1049) && screen_contains(t, "10Quit"); }, 5000,
+                   "dk's screen back");
     }
     // The command line holds exactly this text.
     bool line_is(const std::string& text) {
-        return wait_for(t, [&] {
-            std::string row = row_text(t, 23);
-            while (!row.empty() && row.back() == ' ') row.pop_back();
-            return row == prompt + text;
-        }, 5000, "command line " + text);
+        return wait_for(
+            t,
+            [&] {
+                std::string row = row_text(t, 23);
+                while (!row.empty() && row.back() == ' ')
+                    row.pop_back();
+                return row == prompt + text;
+            },
+            5000, "command line " + text);
     }
     // An entry of the left panel.
     bool listed(const std::string& name) {
@@ -84,8 +92,8 @@ struct Dk {
     }
     // The command line is empty again and dk takes keys.
     void expect_responsive() {
-        ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 23).rfind(prompt, 0) == 0; }, 5000,
-                             "prompt back"));
+        ASSERT_TRUE(wait_for(
+            t, [&] { return row_text(t, 23).rfind(prompt, 0) == 0; }, 5000, "prompt back"));
         send_text(t, "xyz");
         ASSERT_TRUE(wait_text(t, prompt + "xyz"));
         send_key(t, Key::Esc);
@@ -99,8 +107,10 @@ TEST(Commands, TypedCommandRunsInTheWorkingDirectory) {
     dk.run("echo hi > out.txt");
     ASSERT_TRUE(dk.file_is("out.txt", "hi\n"));
     // The screen is dk's once more and the panels are read again.
-    ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049); }, 5000, "alternate screen"));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return dk.listed("out.txt"); }, 5000, "out.txt listed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return private_mode(dk.t, 1049); }, 5000, "alternate screen"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return dk.listed("out.txt"); }, 5000, "out.txt listed"));
     // The command was echoed on the normal screen with its directory.
     EXPECT_NE(raw_since(dk.t, mark).find(dk.prompt + "echo hi > out.txt"), std::string::npos);
     dk.expect_responsive();
@@ -123,10 +133,12 @@ TEST(Commands, OutputGoesToTheNormalScreen) {
     dk.expect_responsive();
     // Beneath the panels: the echo line, the output, two empty lines.
     send(dk.t, ctrl('o'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "╔"); }, 5000, "panels off"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "╔"); }, 5000, "panels off"));
     ASSERT_TRUE(wait_text(dk.t, dk.prompt + "echo marker-$((6*7))"));
     int row = 0;
-    while (row < 25 && row_text(dk.t, row).rfind("marker-42", 0) != 0) row++;
+    while (row < 25 && row_text(dk.t, row).rfind("marker-42", 0) != 0)
+        row++;
     ASSERT_LT(row, 22) << screen_dump(dk.t);
     EXPECT_EQ(row_text(dk.t, row - 1).rfind(dk.prompt + "echo marker", 0), 0u);
     EXPECT_EQ(row_text(dk.t, row + 1), std::string(80, ' '));
@@ -186,16 +198,19 @@ TEST(Commands, LongestCommandLineRuns) {
 
 TEST(Commands, UserMenuLocalFileAndTaggedFiles) {
     Dk dk;
-    make_file(dk.home.work + "/dk.mnu",
-              "R: Record it\n echo local > menu.txt\nT: Tagged ones\n printf '<%s>' !t >> log.txt\n");
+    make_file(
+        dk.home.work + "/dk.mnu",
+        "R: Record it\n echo local > menu.txt\nT: Tagged ones\n printf '<%s>' !t >> log.txt\n");
     send_key(dk.t, Key::F2);
     ASSERT_TRUE(wait_text(dk.t, " User  Menu "));
     ASSERT_TRUE(wait_text(dk.t, "Record it"));
     send_text(dk.t, "r");
     ASSERT_TRUE(dk.file_is("menu.txt", "local\n"));
     // Tag notes.txt and run.sh: "..", alpha, dk.mnu, menu.txt, notes.txt, run.sh.
-    ASSERT_TRUE(wait_for(dk.t, [&] { return dk.listed("menu.txt"); }, 5000, "menu.txt listed"));
-    for (int i = 0; i < 4; i++) send_key(dk.t, Key::Down);
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return dk.listed("menu.txt"); }, 5000, "menu.txt listed"));
+    for (int i = 0; i < 4; i++)
+        send_key(dk.t, Key::Down);
     send_key(dk.t, Key::Ins);
     send_key(dk.t, Key::Ins);
     send_key(dk.t, Key::F2);
@@ -257,7 +272,8 @@ TEST(Commands, ManualShownByMan) {
     Dk dk({{"MANPAGER", "cat"}, {"PAGER", "cat"}});
     size_t mark = dk.t.raw.size();
     send_key(dk.t, Key::F1, MOD_SHIFT);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return raw_since(dk.t, mark).find("User Commands") != std::string::npos; }));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return raw_since(dk.t, mark).find("User Commands") != std::string::npos; }));
     dk.expect_responsive();
 }
 
@@ -278,7 +294,8 @@ TEST(Commands, VcdLeftWithEscStaysPut) {
     EXPECT_TRUE(screen_contains(dk.t, "notes.txt"));
     dk.expect_responsive();
     dk.run("vcd");
-    for (int i = 0; i < 20 && !screen_contains(dk.t, "Change to directory:"); i++) pump(dk.t, 100);
+    for (int i = 0; i < 20 && !screen_contains(dk.t, "Change to directory:"); i++)
+        pump(dk.t, 100);
     if (!screen_contains(dk.t, "Change to directory:")) GTEST_SKIP() << "a tree chooser answers";
     send_text(dk.t, "alpha");
     send_key(dk.t, Key::Enter);
