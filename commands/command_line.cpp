@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "commands/history.h"
 #include "commands/run.h"
@@ -42,27 +41,6 @@ std::string expand_home(const std::string& arg) {
     return (home && !home->empty() ? *home : std::string("/")) + arg.substr(1);
 }
 
-// A host path with "." and ".." resolved by name.
-std::string normalise_host(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t i = 0;
-    while (i <= path.size()) {
-        size_t slash = path.find('/', i);
-        if (slash == std::string::npos) slash = path.size();
-        std::string part = path.substr(i, slash - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = slash + 1;
-    }
-    std::string out;
-    for (const std::string& part : parts)
-        out += "/" + part;
-    return out.empty() ? "/" : out;
-}
-
 bool only_dots(const std::string& s) {
     return !s.empty() && s.find_first_not_of('.') == std::string::npos;
 }
@@ -82,9 +60,8 @@ std::string resolve_cd(const char* argument, const Panel& panel) {
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
         rest = rest.substr(1, rest.size() - 2);
     if (!rest.empty() && (rest[0] == '/' || rest[0] == '~')) {
-        std::string host = normalise_host(expand_home(rest));
-        std::string program;
-        if (host[0] != '/' || !to_program_path(host, program)) {
+        std::string program; // "." and ".." resolved by name there
+        if (!to_program_path(expand_home(rest), program)) {
             message_box("Path not found", rest.c_str(), 0);
             return panel.path;
         }
