@@ -133,7 +133,7 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
         char path[600] = "";
         if (tree_entry_path_hook) tree_entry_path_hook(p, p.top + p.cursorRow, path, sizeof path);
         if (!path[0] || strlen(path) >= sizeof other.path) return 0;
-        snprintf(other.path, sizeof other.path, "%s", path);
+        memcpy(other.path, path, strlen(path) + 1);
         other.cursorRow = other.top = 0;
         change_directory(ps, 1 - active, "", false);
         other.depth = -1;
