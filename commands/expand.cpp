@@ -16,7 +16,7 @@ namespace {
 const char* const programPatterns[] = {"*.exe", "*.com", "*.cmd", "*.bat"};
 
 bool is_safe_char(unsigned char c) {
-    return isalnum(c) || strchr("_./+,:@%=-", c) != nullptr;
+    return isalnum(c) || strchr("_./+,:@-", c) != nullptr;
 }
 
 bool is_program_path(const char* name) {

@@ -93,6 +93,13 @@ void start_picture(ScreenPicture& picture, uint8_t colour, const std::string& ec
     picture.col = 0;
 }
 
+// The echo line for the terminal: control characters of names are shown, not obeyed.
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
 void start_in_session(const std::string& command) {
     if (command.empty()) return;
     int rc = start_session(command);
@@ -180,7 +187,7 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     term_suspend();
     if (terminal) {
         fputs(colour_sequence(colour).c_str(), stdout);
-        if (!echo.empty()) printf("%s\n", echo.c_str());
+        if (!echo.empty()) printf("%s\n", printable(echo).c_str());
         fflush(stdout);
     }
     RunResult r = terminal ? run_on_pty(command, picture) : RunResult();

@@ -3,7 +3,7 @@
 // the command processor in this terminal or in a session of its own.
 //
 // Placeholders put host paths into a command as shell words: a name or path
-// that holds any character outside [A-Za-z0-9_./+,:@%=-] is single-quoted, so
+// that holds any character outside [A-Za-z0-9_./+,:@-] is single-quoted, so
 // that no character of it can change what the command does.
 #pragma once
 #include <string>

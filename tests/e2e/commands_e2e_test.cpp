@@ -174,6 +174,26 @@ TEST(Commands, EnterRunsAProgramFileAndLeavesOtherFiles) {
     dk.expect_responsive();
 }
 
+TEST(Commands, EchoOfAHostileNameIsNotObeyedByTheTerminal) {
+    TempHome home;
+    std::string name = "a\x1b]2;pwned\x07.sh";
+    make_file(home.work + "/" + name, "#!/bin/sh\necho ran > ran.txt\n", 0755);
+    Term t;
+    StartOptions o;
+    o.argv = {DK_BINARY};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "10Quit"));
+    size_t mark = t.raw.size();
+    send_key(t, Key::Down); // "..", then the script
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_for(t, [&] { return read_file(home.work + "/ran.txt") == "ran\n"; }));
+    ASSERT_TRUE(wait_quiet(t, 200));
+    EXPECT_EQ(raw_since(t, mark).find("\x1b]2;pwned"), std::string::npos);
+    EXPECT_NE(t.title, "pwned");
+}
+
 TEST(Commands, StrangeModesAndSignalsLeaveDkWorking) {
     Dk dk;
     dk.run("stty -echo -icanon; printf '\\033[?1049l\\033[?25l\\033[?1000l\\033[?7h'");
