@@ -57,7 +57,8 @@ void run_case(const EditCase& c) {
     open_on(body, line, pos);
     clear_clip(clipLines);
     autoIndent = c.indent;
-    for (const Key& k : c.keys) press(k.code, k.shift);
+    for (const Key& k : c.keys)
+        press(k.code, k.shift);
     EXPECT_EQ(with_cursor(), c.after) << c.name;
 }
 
@@ -108,11 +109,20 @@ const EditCase editCases[] = {
      "line0\nline1\nabc|def3\nline4\nghijkl5\nXY",
      {SHIFT_DOWN, SHIFT_DOWN, {KEY_F5}, {KEY_CTRL_PGDN}, {KEY_HOME}, {KEY_RIGHT}, {KEY_F6}},
      "line0\nline1\nabcdef3\nline4\nghijkl5\nXdef3\nline4\nghi|Y"},
-    {"paste one line", "abc\nX|Y", {{KEY_UP}, {KEY_HOME}, {KEY_END, SHIFT}, {KEY_F5},
-                                    {KEY_DOWN}, {KEY_HOME}, {KEY_RIGHT}, {KEY_F6}},
+    {"paste one line",
+     "abc\nX|Y",
+     {{KEY_UP},
+      {KEY_HOME},
+      {KEY_END, SHIFT},
+      {KEY_F5},
+      {KEY_DOWN},
+      {KEY_HOME},
+      {KEY_RIGHT},
+      {KEY_F6}},
      "abc\nXabc|Y"},
-    {"paste over a block", "ab|cd", {{KEY_LEFT, SHIFT}, {KEY_F5}, {KEY_END}, {KEY_LEFT, SHIFT},
-                                     {KEY_F6}},
+    {"paste over a block",
+     "ab|cd",
+     {{KEY_LEFT, SHIFT}, {KEY_F5}, {KEY_END}, {KEY_LEFT, SHIFT}, {KEY_F6}},
      "abcb|"},
     {"paste with empty clipboard", "a|b", {{KEY_F6}}, "a|b"},
     {"quoted escape", "a|b", {{17}, {27}}, "a\x1b|b"},
@@ -124,7 +134,8 @@ const EditCase editCases[] = {
 
 TEST(EditorBuffer, EditingTable) {
     Session s;
-    for (const EditCase& c : editCases) run_case(c);
+    for (const EditCase& c : editCases)
+        run_case(c);
 }
 
 TEST(EditorBuffer, ColumnArithmetic) {
@@ -132,19 +143,19 @@ TEST(EditorBuffer, ColumnArithmetic) {
         const char* s;
         int32_t n, width;
     };
-    const Width widths[] = {{"", 0, 0},       {"abc", 3, 3},   {"\t", 1, 8},
-                            {"a\tb", 2, 8},   {"a\tb", 3, 9},  {"1234567\t", 8, 8},
-                            {"12345678\t", 9, 16}, {"\t\t", 2, 16}};
-    for (const Width& w : widths) EXPECT_EQ(text_width(w.s, w.n), w.width) << w.s << " " << w.n;
+    const Width widths[] = {
+        {"", 0, 0},     {"abc", 3, 3},       {"\t", 1, 8},          {"a\tb", 2, 8},
+        {"a\tb", 3, 9}, {"1234567\t", 8, 8}, {"12345678\t", 9, 16}, {"\t\t", 2, 16}};
+    for (const Width& w : widths)
+        EXPECT_EQ(text_width(w.s, w.n), w.width) << w.s << " " << w.n;
 
     struct Index {
         const char* s;
         int32_t col, left, index, colAfter;
     };
     const Index indexes[] = {
-        {"abc", 2, 0, 2, 2},    {"abc", 9, 0, 3, 9},   {"a\tb", 3, 0, 1, 1},
-        {"a\tb", 8, 0, 2, 8},   {"a\tb", 1, 0, 1, 1},  {"a\tb", 0, 4, 1, -3},
-        {"abcdefgh", 2, 4, 6, 2}, {"\tx", 5, 0, 0, 0},
+        {"abc", 2, 0, 2, 2},  {"abc", 9, 0, 3, 9},   {"a\tb", 3, 0, 1, 1},     {"a\tb", 8, 0, 2, 8},
+        {"a\tb", 1, 0, 1, 1}, {"a\tb", 0, 4, 1, -3}, {"abcdefgh", 2, 4, 6, 2}, {"\tx", 5, 0, 0, 0},
     };
     for (const Index& t : indexes) {
         int32_t col = t.col;
@@ -189,7 +200,9 @@ TEST(EditorBuffer, MovementTable) {
         {"|ab", {KEY_LEFT}, "|ab"},
         {"ab|", {KEY_RIGHT}, "ab|"},
         {"abcdefgh|ij\nab\nabcdefghijkl", {KEY_DOWN, KEY_DOWN}, "abcdefghij\nab\nabcdefgh|ijkl"},
-        {"abcdefgh|ij\nab\nabcdefghijkl", {KEY_DOWN, KEY_DOWN, KEY_UP}, "abcdefghij\nab|\nabcdefghijkl"},
+        {"abcdefgh|ij\nab\nabcdefghijkl",
+         {KEY_DOWN, KEY_DOWN, KEY_UP},
+         "abcdefghij\nab|\nabcdefghijkl"},
         {"abcd|efgh\n\tX", {KEY_DOWN}, "abcdefgh\n|\tX"},
         {"a|\tb", {KEY_RIGHT}, "a\t|b"},
         {"a\t|b", {KEY_LEFT}, "a|\tb"},
@@ -213,7 +226,8 @@ TEST(EditorBuffer, MovementTable) {
         int32_t line, pos;
         locate(m.before, body, line, pos);
         open_on(body, line, pos);
-        for (KeyCode k : m.keys) press(k);
+        for (KeyCode k : m.keys)
+            press(k);
         EXPECT_EQ(with_cursor(), m.after) << m.before;
     }
 }
@@ -221,7 +235,8 @@ TEST(EditorBuffer, MovementTable) {
 TEST(EditorBuffer, PagesOnALongText) {
     Session s;
     std::string body;
-    for (int i = 0; i < 100; i++) body += (i ? "\n" : "") + std::to_string(i);
+    for (int i = 0; i < 100; i++)
+        body += (i ? "\n" : "") + std::to_string(i);
     open_on(body, 0, 0);
     int32_t h = text_rows(); // 23 on a 25-row screen
     press(KEY_PGDN);
@@ -244,7 +259,8 @@ TEST(EditorBuffer, PagesOnALongText) {
     press(KEY_CTRL_PGUP);
     EXPECT_EQ(cursor(), "0:0");
     EXPECT_EQ(editor.topLine, 0);
-    for (int i = 0; i < h; i++) press(KEY_DOWN);
+    for (int i = 0; i < h; i++)
+        press(KEY_DOWN);
     EXPECT_EQ(editor.topLine, 1) << "moving below the last row scrolls one line";
     EXPECT_EQ(editor.viewRow, h - 1);
 }
@@ -316,7 +332,8 @@ TEST(EditorBuffer, ShiftKeypadTwoWithNumLockOffMarksLikeShiftDown) {
 TEST(EditorBuffer, CopyUnmarksButCtrlInsKeepsTheBlock) {
     Session s;
     open_on("hello world", 0, 0);
-    for (int i = 0; i < 5; i++) press(KEY_RIGHT, SHIFT);
+    for (int i = 0; i < 5; i++)
+        press(KEY_RIGHT, SHIFT);
     press(ED_CTRL_INS);
     EXPECT_EQ(block(), "0:0-0:5");
     ASSERT_EQ(clipLines.count, 1);
@@ -345,7 +362,8 @@ TEST(EditorBuffer, PasteGrowsTheTableInSteps) {
     Session s;
     std::vector<std::string> many(LINE_TABLE_STEP + 10, "x");
     std::vector<const char*> ptrs;
-    for (const std::string& m : many) ptrs.push_back(m.c_str());
+    for (const std::string& m : many)
+        ptrs.push_back(m.c_str());
     open_on("ab", 0, 1);
     ASSERT_TRUE(set_clip_lines(clipLines, ptrs.data(), int32_t(ptrs.size())));
     EXPECT_EQ(editor.lineCapacity, LINE_TABLE_STEP);

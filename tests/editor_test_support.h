@@ -67,7 +67,8 @@ inline void open_on(const std::string& body, int32_t line = 0, int32_t pos = 0) 
     reset_session("C:\\test.txt");
     ASSERT_TRUE(reserve_text());
     clear_lines();
-    for (const std::string& s : split(body)) ASSERT_TRUE(append_line(duplicate_string(s.c_str())));
+    for (const std::string& s : split(body))
+        ASSERT_TRUE(append_line(duplicate_string(s.c_str())));
     EditorState& e = editor;
     e.topLine = line > text_rows() - 1 ? line - (text_rows() - 1) : 0;
     e.viewRow = line - e.topLine;
@@ -89,14 +90,17 @@ inline void press(KeyCode key, uint16_t shift = 0) {
     settle();
     InputEvent ev;
     ev.shiftState = shift;
-    if (key >= 1000 && key < 2000) editor_input(0, key - 1000, ev);
-    else editor_input(key, 0, ev);
+    if (key >= 1000 && key < 2000)
+        editor_input(0, key - 1000, ev);
+    else
+        editor_input(key, 0, ev);
     settle();
 }
 
 // Typed text, one key per character.
 inline void type(const std::string& s) {
-    for (char c : s) press(uint8_t(c));
+    for (char c : s)
+        press(uint8_t(c));
 }
 
 // A mouse event at a 0-based screen position.
@@ -129,7 +133,8 @@ inline std::string screen_row(int r) {
     std::vector<Cell> cells(static_cast<size_t>(columns));
     read_cells(r, 0, cells.data(), columns);
     std::string s;
-    for (Cell c : cells) s += char(cell_char(c));
+    for (Cell c : cells)
+        s += char(cell_char(c));
     return s;
 }
 
@@ -138,7 +143,8 @@ inline std::string highlight_row(int r, uint8_t high) {
     std::vector<Cell> cells(static_cast<size_t>(columns));
     read_cells(r, 0, cells.data(), columns);
     std::string s;
-    for (Cell c : cells) s += cell_attr(c) == high ? 'h' : '.';
+    for (Cell c : cells)
+        s += cell_attr(c) == high ? 'h' : '.';
     return s;
 }
 
