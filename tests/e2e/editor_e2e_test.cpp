@@ -145,11 +145,14 @@ TEST(EditorE2e, MissingFileIsCreatedWithLfLineEnds) {
 
 TEST(EditorE2e, TypingInsideALongLineSendsAboutOneRow) {
     std::string text;
-    for (int i = 0; i < 20; i++)
-        text += std::string(150, char('a' + i)) + "\n";
+    // Lines of differing characters, so that shifting them changes every cell.
+    for (int i = 0; i < 20; i++) {
+        for (int k = 0; k < 150; k++) text += char('a' + (i + k) % 26);
+        text += "\n";
+    }
     Editor ed("long.txt", &text);
     Term& t = ed.t;
-    ASSERT_TRUE(wait_text(t, "aaaaaaaaaa"));
+    ASSERT_TRUE(wait_text(t, "abcdefghij"));
     send_key(t, Key::Down);
     send_key(t, Key::Down);
     for (int i = 0; i < 40; i++)
@@ -162,9 +165,10 @@ TEST(EditorE2e, TypingInsideALongLineSendsAboutOneRow) {
     ASSERT_TRUE(wait_quiet(t, 200));
     std::string sent = raw_since(t, mark);
     EXPECT_EQ(cell_text(t, 3, 40), "X");
+    EXPECT_EQ(cell_text(t, 3, 41), "q") << "the rest of the line moved right";
     // The row from the cursor to the right edge (40 cells) and the status
     // line's column; a redraw of the text area would be far more.
-    EXPECT_LT(sent.size(), 160u) << testing::PrintToString(sent);
+    EXPECT_LT(sent.size(), 200u) << testing::PrintToString(sent);
     RecordProperty("bytes_for_one_character", int(sent.size()));
     send_key(t, Key::Esc);
     ASSERT_TRUE(wait_text(t, "There are unsaved changes"));
