@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/pool.h"
-#include "core/strings.h"
+#include "editor/line_store.h"
 #include "platform/vm.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -37,7 +37,7 @@ char* join_texts(const char* a, int32_t na, const char* b, int32_t nb) {
         report_line_too_long();
         return nullptr;
     }
-    char* s = static_cast<char*>(pool_alloc(size_t(na) + size_t(nb) + 1));
+    char* s = line_alloc(size_t(na) + size_t(nb));
     if (!s) {
         report_no_memory();
         return nullptr;
@@ -50,7 +50,7 @@ char* join_texts(const char* a, int32_t na, const char* b, int32_t nb) {
 
 // Replaces line i's string by s (the table takes it).
 void replace_line(int32_t i, char* s) {
-    pool_free(editor.lineTable[i]);
+    line_free(editor.lineTable[i]);
     editor.lineTable[i] = s;
 }
 
@@ -89,9 +89,9 @@ bool reserve_text() {
     e.lineCapacity = 0;
     e.lineCount = 0;
     e.workLine = static_cast<char*>(pool_alloc(WORK_LINE_SIZE));
-    char* empty = duplicate_string("");
+    char* empty = line_copy("");
     if (!e.workLine || !empty || !grow_line_table()) {
-        pool_free(empty);
+        line_free(empty);
         release_text();
         return false;
     }
@@ -120,7 +120,7 @@ void release_text() {
 void clear_lines() {
     EditorState& e = editor;
     for (int32_t i = 0; i < e.lineCount; i++)
-        pool_free(e.lineTable[i]);
+        line_free(e.lineTable[i]);
     e.lineCount = 0;
 }
 
@@ -196,12 +196,12 @@ bool store_work_line() {
     if (!e.lineTable || !e.workLine || e.workLineIndex >= e.lineCount) return true;
     char*& slot = e.lineTable[e.workLineIndex];
     if (slot && strcmp(slot, e.workLine) == 0) return true;
-    char* copy = duplicate_string(e.workLine);
+    char* copy = line_copy(e.workLine);
     if (!copy) {
         report_no_memory();
         return false;
     }
-    pool_free(slot);
+    line_free(slot);
     slot = copy;
     return true;
 }
@@ -257,7 +257,7 @@ bool join_next_line() {
         return false;
     }
     memcpy(e.workLine + len, next, nlen + 1);
-    pool_free(next);
+    line_free(next);
     remove_entries(i + 1, 1);
     e.modified = true;
     e.redrawAll = true;
@@ -304,7 +304,7 @@ int32_t split_line() {
         return -1;
     }
     if (!reserve_lines(1)) return -1;
-    char* line = static_cast<char*>(pool_alloc(size_t(indent + tail) + 1));
+    char* line = line_alloc(size_t(indent + tail));
     if (!line) {
         report_no_memory();
         return -1;
@@ -365,7 +365,7 @@ void delete_block() {
     char* joined = join_texts(first, b.startPos, last + b.endPos, lastLen - b.endPos);
     if (!joined) return;
     for (int32_t i = b.startLine + 1; i <= b.endLine; i++)
-        pool_free(e.lineTable[i]);
+        line_free(e.lineTable[i]);
     replace_line(b.startLine, joined);
     if (b.endLine > b.startLine) remove_entries(b.startLine + 1, b.endLine - b.startLine);
     e.block.marked = false;

@@ -5,6 +5,7 @@
 
 #include "core/pool.h"
 #include "editor/buffer.h"
+#include "editor/line_store.h"
 
 ClipLines clipLines;
 
@@ -120,7 +121,7 @@ void paste_clip() {
             report_line_too_long();
             return;
         }
-        char* s = static_cast<char*>(pool_alloc(oldLen + firstLen + 1));
+        char* s = line_alloc(oldLen + firstLen);
         if (!s) {
             report_no_memory();
             return;
@@ -128,7 +129,7 @@ void paste_clip() {
         memcpy(s, old, pos);
         memcpy(s + pos, clip[0], firstLen);
         memcpy(s + pos + firstLen, old + pos, oldLen - pos + 1);
-        pool_free(e.lineTable[l]);
+        line_free(e.lineTable[l]);
         e.lineTable[l] = s;
         newPos = int32_t(pos + firstLen);
     } else {
@@ -147,9 +148,11 @@ void paste_clip() {
         for (int32_t i = 0; i < n; i++) {
             size_t len = strlen(clip[i]);
             size_t head = i == 0 ? pos : 0, tail = i == n - 1 ? oldLen - pos : 0;
-            char* s = static_cast<char*>(pool_alloc(head + len + tail + 1));
+            char* s = line_alloc(head + len + tail);
             if (!s) {
-                free_lines(made, i);
+                for (int32_t k = 0; k < i; k++)
+                    line_free(made[k]);
+                pool_free(made);
                 report_no_memory();
                 return;
             }
@@ -161,7 +164,7 @@ void paste_clip() {
         }
         memmove(&e.lineTable[l + n], &e.lineTable[l + 1],
                 size_t(e.lineCount - l - 1) * sizeof(char*));
-        pool_free(e.lineTable[l]);
+        line_free(e.lineTable[l]);
         memcpy(&e.lineTable[l], made, size_t(n) * sizeof(char*));
         pool_free(made);
         e.lineCount += n - 1;

@@ -8,6 +8,7 @@
 
 #include "core/pool.h"
 #include "editor/buffer.h"
+#include "editor/line_store.h"
 #include "platform/text_file.h"
 #include "terminal/input.h"
 #include "ui/window.h"
@@ -106,9 +107,11 @@ ReadResult read_text_line(TextReader& r, uint64_t& pos, char*& line) {
     while (byte_at(r, pos) >= 0) {
         const char* p = r.block + (pos - r.blockStart);
         const char* end = r.block + r.blockLength;
-        const char* q = p;
-        while (q < end && *q != '\r' && *q != '\n' && *q != 0)
-            q++;
+        // The first CR, LF or NUL: memchr for each, each search cut at the last find.
+        const char* q = static_cast<const char*>(memchr(p, '\n', size_t(end - p)));
+        if (!q) q = end;
+        if (const void* cr = memchr(p, '\r', size_t(q - p))) q = static_cast<const char*>(cr);
+        if (const void* nul = memchr(p, 0, size_t(q - p))) q = static_cast<const char*>(nul);
         size_t n = size_t(q - p);
         if (len + n > size_t(MAX_READ_LINE)) return READ_TOO_LONG;
         memcpy(scratch + len, p, n);
@@ -117,7 +120,7 @@ ReadResult read_text_line(TextReader& r, uint64_t& pos, char*& line) {
         if (q < end) break;
     }
     if (r.hostError) return READ_ERROR;
-    line = static_cast<char*>(pool_alloc(len + 1));
+    line = line_alloc_packed(len);
     if (!line) return READ_NO_MEMORY;
     memcpy(line, scratch, len);
     line[len] = 0;
@@ -138,7 +141,7 @@ LoadResult load_lines(FileHandle file, int& hostError) {
         ReadResult got = read_text_line(r, pos, line);
         if (got == READ_END) break;
         if (got == READ_LINE && !append_line(line)) {
-            pool_free(line);
+            line_free(line);
             got = READ_NO_MEMORY;
         }
         if (got != READ_LINE) {
@@ -158,9 +161,8 @@ LoadResult load_lines(FileHandle file, int& hostError) {
         return result;
     }
     if (e.lineCount == 0) {
-        char* empty = static_cast<char*>(pool_alloc(1));
+        char* empty = line_copy("");
         if (!empty) return LOAD_NO_MEMORY;
-        empty[0] = 0;
         append_line(empty);
     }
     e.workLineIndex = 0;

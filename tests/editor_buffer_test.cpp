@@ -2,6 +2,7 @@
 // texts before and after, with "|" standing for the cursor.
 #include <gtest/gtest.h>
 
+#include "core/pool.h"
 #include "editor/search.h"
 #include "tests/editor_test_support.h"
 
@@ -423,4 +424,30 @@ TEST(EditorBuffer, LinesCannotOutgrowTheWorkingLine) {
     EXPECT_EQ(editor.lineCount, 2) << "the join is refused";
     EXPECT_EQ(Boxes::seen().size(), 2u);
     EXPECT_EQ(Boxes::seen().back(), "The line would be longer than 65535 characters|");
+}
+
+TEST(EditorBuffer, PackedLinesGoBackToThePool) {
+    auto used = [] {
+        size_t n = 0;
+        for (const PoolBlockInfo& b : pool_blocks(program_pool())) n += b.used;
+        return n;
+    };
+    size_t before = used();
+    std::vector<char*> lines;
+    for (int i = 0; i < 50000; i++) {
+        char* s = line_alloc_packed(40);
+        ASSERT_NE(s, nullptr);
+        memset(s, 'a' + i % 26, 40);
+        s[40] = 0;
+        lines.push_back(s);
+    }
+    size_t packs = used() - before;
+    EXPECT_EQ(packs, 2u) << "two megabyte blocks hold 50000 lines of 41 bytes";
+    char* own = line_copy("own");
+    EXPECT_EQ(used() - before, packs + 1) << "a line of its own is a block of its own";
+    for (size_t i = 0; i < lines.size(); i += 2) line_free(lines[i]);
+    EXPECT_EQ(lines[1][0], 'b') << "the other lines of a pack stay";
+    for (size_t i = 1; i < lines.size(); i += 2) line_free(lines[i]);
+    line_free(own);
+    EXPECT_EQ(used(), before);
 }

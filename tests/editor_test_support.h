@@ -11,6 +11,7 @@
 #include "editor/buffer.h"
 #include "editor/clip.h"
 #include "editor/edit_commands.h"
+#include "editor/line_store.h"
 #include "editor/session.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
@@ -68,7 +69,7 @@ inline void open_on(const std::string& body, int32_t line = 0, int32_t pos = 0) 
     ASSERT_TRUE(reserve_text());
     clear_lines();
     for (const std::string& s : split(body))
-        ASSERT_TRUE(append_line(duplicate_string(s.c_str())));
+        ASSERT_TRUE(append_line(line_copy(s.c_str())));
     EditorState& e = editor;
     e.topLine = line > text_rows() - 1 ? line - (text_rows() - 1) : 0;
     e.viewRow = line - e.topLine;
