@@ -189,7 +189,7 @@ int open_edit_file(const char* name, FileHandle& file) {
 bool load_text(const char* name, FileHandle& file) {
     EditorState& e = editor;
     if (!reserve_text()) {
-        close_text_file(file);
+        file_close(file);
         report("Memory allocation error", name);
         return false;
     }
@@ -198,7 +198,7 @@ bool load_text(const char* name, FileHandle& file) {
     if (file.fd < 0) return true;
     int hostError = 0;
     LoadResult result = load_lines(file, hostError);
-    close_text_file(file);
+    file_close(file);
     switch (result) {
     case LOAD_DONE:
         return true;

@@ -85,23 +85,9 @@ int open_text_file(const std::string& path, FileHandle& handle, int& hostError) 
 }
 
 int read_text_file(FileHandle handle, void* buffer, size_t size, size_t& got, int& hostError) {
-    got = 0;
-    for (;;) {
-        ssize_t n = read(handle.fd, buffer, size);
-        if (n >= 0) {
-            got = size_t(n);
-            return 0;
-        }
-        if (errno != EINTR) {
-            hostError = errno;
-            return error_from_errno(errno);
-        }
-    }
-}
-
-void close_text_file(FileHandle& handle) {
-    if (handle.fd >= 0) close(handle.fd);
-    handle.fd = -1;
+    int rc = file_read(handle, buffer, size, got);
+    if (rc != 0) hostError = errno ? errno : EIO; // errno is still that of the failed read
+    return rc;
 }
 
 int replace_file_begin(const std::string& path, ReplaceFile& r) {

@@ -28,8 +28,6 @@ int open_text_file(const std::string& path, FileHandle& handle, int& hostError);
 
 // Reads up to size bytes (got 0 at the end); 0, or a system error code with hostError set.
 int read_text_file(FileHandle handle, void* buffer, size_t size, size_t& got, int& hostError);
-// Closes a file opened by open_text_file.
-void close_text_file(FileHandle& handle);
 
 // Starts replacing the file at a program path (created when missing). 0, or a
 // system error code with hostError set; nothing is left behind on failure.

@@ -53,7 +53,7 @@ std::string with_cursor() {
 
 void run_case(const EditCase& c) {
     std::string body;
-    int32_t line, pos;
+    int32_t line = 0, pos = 0;
     locate(c.before, body, line, pos);
     open_on(body, line, pos);
     clear_clip(clipLines);
@@ -190,47 +190,39 @@ TEST(EditorBuffer, ModifiedOnlyByChanges) {
 
 TEST(EditorBuffer, MovementTable) {
     Session s;
-    struct Move {
-        const char* before;
-        std::vector<KeyCode> keys;
-        const char* after;
-    };
-    const Move moves[] = {
-        {"ab|\ncd", {KEY_RIGHT}, "ab\n|cd"},
-        {"ab\n|cd", {KEY_LEFT}, "ab|\ncd"},
-        {"|ab", {KEY_LEFT}, "|ab"},
-        {"ab|", {KEY_RIGHT}, "ab|"},
-        {"abcdefgh|ij\nab\nabcdefghijkl", {KEY_DOWN, KEY_DOWN}, "abcdefghij\nab\nabcdefgh|ijkl"},
-        {"abcdefgh|ij\nab\nabcdefghijkl",
-         {KEY_DOWN, KEY_DOWN, KEY_UP},
+    const EditCase moves[] = {
+        {"right at a line end", "ab|\ncd", {{KEY_RIGHT}}, "ab\n|cd"},
+        {"left at column 0", "ab\n|cd", {{KEY_LEFT}}, "ab|\ncd"},
+        {"left at the start", "|ab", {{KEY_LEFT}}, "|ab"},
+        {"right at the end", "ab|", {{KEY_RIGHT}}, "ab|"},
+        {"wanted column kept",
+         "abcdefgh|ij\nab\nabcdefghijkl",
+         {{KEY_DOWN}, {KEY_DOWN}},
+         "abcdefghij\nab\nabcdefgh|ijkl"},
+        {"short line on the way back",
+         "abcdefgh|ij\nab\nabcdefghijkl",
+         {{KEY_DOWN}, {KEY_DOWN}, {KEY_UP}},
          "abcdefghij\nab|\nabcdefghijkl"},
-        {"abcd|efgh\n\tX", {KEY_DOWN}, "abcdefgh\n|\tX"},
-        {"a|\tb", {KEY_RIGHT}, "a\t|b"},
-        {"a\t|b", {KEY_LEFT}, "a|\tb"},
-        {"ab cd|", {KEY_CTRL_LEFT}, "ab |cd"},
-        {"ab cd|", {KEY_CTRL_LEFT, KEY_CTRL_LEFT}, "|ab cd"},
-        {"x\na |cd", {KEY_CTRL_LEFT}, "x\n|a cd"},
-        {"x\n  |cd", {KEY_CTRL_LEFT}, "x|\n  cd"},
-        {"|ab cd", {KEY_CTRL_RIGHT}, "ab| cd"},
-        {"|ab cd", {KEY_CTRL_RIGHT, KEY_CTRL_RIGHT}, "ab cd|"},
-        {"ab cd|\nx", {KEY_CTRL_RIGHT}, "ab cd\n|x"},
-        {"ab c|  \nx", {KEY_CTRL_RIGHT}, "ab c  \n|x"},
-        {"ab|cd", {KEY_HOME}, "|abcd"},
-        {"ab|cd", {KEY_END}, "abcd|"},
-        {"a\nb\nc|d", {KEY_CTRL_PGUP}, "|a\nb\ncd"},
-        {"a|b\nb\ncd", {KEY_CTRL_PGDN}, "ab\nb\ncd|"},
-        {"a\nb\nc|d", {KEY_CTRL_HOME}, "|a\nb\ncd"},
-        {"a|b\nb\ncd", {KEY_CTRL_END}, "ab\nb\ncd|"},
+        {"down into a tab", "abcd|efgh\n\tX", {{KEY_DOWN}}, "abcdefgh\n|\tX"},
+        {"right over a tab", "a|\tb", {{KEY_RIGHT}}, "a\t|b"},
+        {"left onto a tab", "a\t|b", {{KEY_LEFT}}, "a|\tb"},
+        {"word left", "ab cd|", {{KEY_CTRL_LEFT}}, "ab |cd"},
+        {"two words left", "ab cd|", {{KEY_CTRL_LEFT}, {KEY_CTRL_LEFT}}, "|ab cd"},
+        {"word left to a word at 0", "x\na |cd", {{KEY_CTRL_LEFT}}, "x\n|a cd"},
+        {"word left over blanks", "x\n  |cd", {{KEY_CTRL_LEFT}}, "x|\n  cd"},
+        {"word right", "|ab cd", {{KEY_CTRL_RIGHT}}, "ab| cd"},
+        {"two words right", "|ab cd", {{KEY_CTRL_RIGHT}, {KEY_CTRL_RIGHT}}, "ab cd|"},
+        {"word right at the end", "ab cd|\nx", {{KEY_CTRL_RIGHT}}, "ab cd\n|x"},
+        {"word right over blanks", "ab c|  \nx", {{KEY_CTRL_RIGHT}}, "ab c  \n|x"},
+        {"home", "ab|cd", {{KEY_HOME}}, "|abcd"},
+        {"end", "ab|cd", {{KEY_END}}, "abcd|"},
+        {"ctrl-pgup", "a\nb\nc|d", {{KEY_CTRL_PGUP}}, "|a\nb\ncd"},
+        {"ctrl-pgdn", "a|b\nb\ncd", {{KEY_CTRL_PGDN}}, "ab\nb\ncd|"},
+        {"ctrl-home", "a\nb\nc|d", {{KEY_CTRL_HOME}}, "|a\nb\ncd"},
+        {"ctrl-end", "a|b\nb\ncd", {{KEY_CTRL_END}}, "ab\nb\ncd|"},
     };
-    for (const Move& m : moves) {
-        std::string body;
-        int32_t line, pos;
-        locate(m.before, body, line, pos);
-        open_on(body, line, pos);
-        for (KeyCode k : m.keys)
-            press(k);
-        EXPECT_EQ(with_cursor(), m.after) << m.before;
-    }
+    for (const EditCase& m : moves)
+        run_case(m);
 }
 
 TEST(EditorBuffer, PagesOnALongText) {
@@ -429,7 +421,8 @@ TEST(EditorBuffer, LinesCannotOutgrowTheWorkingLine) {
 TEST(EditorBuffer, PackedLinesGoBackToThePool) {
     auto used = [] {
         size_t n = 0;
-        for (const PoolBlockInfo& b : pool_blocks(program_pool())) n += b.used;
+        for (const PoolBlockInfo& b : pool_blocks(program_pool()))
+            n += b.used;
         return n;
     };
     size_t before = used();
@@ -445,9 +438,11 @@ TEST(EditorBuffer, PackedLinesGoBackToThePool) {
     EXPECT_EQ(packs, 2u) << "two megabyte blocks hold 50000 lines of 41 bytes";
     char* own = line_copy("own");
     EXPECT_EQ(used() - before, packs + 1) << "a line of its own is a block of its own";
-    for (size_t i = 0; i < lines.size(); i += 2) line_free(lines[i]);
+    for (size_t i = 0; i < lines.size(); i += 2)
+        line_free(lines[i]);
     EXPECT_EQ(lines[1][0], 'b') << "the other lines of a pack stay";
-    for (size_t i = 1; i < lines.size(); i += 2) line_free(lines[i]);
+    for (size_t i = 1; i < lines.size(); i += 2)
+        line_free(lines[i]);
     line_free(own);
     EXPECT_EQ(used(), before);
 }

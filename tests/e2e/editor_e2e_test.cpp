@@ -147,7 +147,8 @@ TEST(EditorE2e, TypingInsideALongLineSendsAboutOneRow) {
     std::string text;
     // Lines of differing characters, so that shifting them changes every cell.
     for (int i = 0; i < 20; i++) {
-        for (int k = 0; k < 150; k++) text += char('a' + (i + k) % 26);
+        for (int k = 0; k < 150; k++)
+            text += char('a' + (i + k) % 26);
         text += "\n";
     }
     Editor ed("long.txt", &text);
@@ -174,4 +175,39 @@ TEST(EditorE2e, TypingInsideALongLineSendsAboutOneRow) {
     ASSERT_TRUE(wait_text(t, "There are unsaved changes"));
     send_text(t, "d");
     EXPECT_EQ(wait_exit(t), 0);
+}
+
+TEST(EditorE2e, SearchPromptAndSaveAs) {
+    std::string original = "nothing here\nthe needle is here\n";
+    Editor ed("haystack.txt", &original);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "the needle"));
+    send_key(t, Key::F7);
+    ASSERT_TRUE(wait_text(t, "Search for:"));
+    send_text(t, "NEEDLE");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(at(t, 2, 5)) << "the cursor stands at the match";
+    int normal = cell_attr(t, 2, 0);
+    EXPECT_NE(cell_attr(t, 2, 4), normal) << "the match is marked";
+    EXPECT_EQ(cell_attr(t, 2, 10), normal);
+    send_text(t, "pin");
+    ASSERT_TRUE(wait_text(t, "the pin is here"));
+    send_key(t, Key::F7, MOD_SHIFT);
+    ASSERT_TRUE(wait_text(t, "String not found"));
+    send_key(t, Key::Enter);
+    send_key(t, Key::F3);
+    ASSERT_TRUE(wait_text(t, "Save As"));
+    std::string copy = ed.home.work + "/copy.txt";
+    std::string program = "C:";
+    for (char c : copy)
+        program += c == '/' ? '\\' : c;
+    send_text(t, program);
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000,
+        "the save to finish"));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+    EXPECT_EQ(file_bytes(copy), "nothing here\nthe pin is here\n");
+    EXPECT_EQ(file_bytes(ed.path), original) << "the first file is left as it was";
 }
