@@ -19,7 +19,9 @@ int bg_code(int attr) {
     return (c & 8 ? 100 : 40) + PC_TO_ANSI[c & 7];
 }
 
-void put_num(std::string& out, int n) { out += std::to_string(n); }
+void put_num(std::string& out, int n) {
+    out += std::to_string(n);
+}
 
 std::string csi(int n, char final) {
     std::string s = "\x1b[";
@@ -94,8 +96,23 @@ void render_move(std::string& out, RenderState& st, int row, int col) {
             if (col < st.col) consider(col == st.col - 1 ? "\b" : csi(st.col - col, 'D'));
         } else if (st.col == col) {
             consider(csi(row > st.row ? row - st.row : st.row - row, row > st.row ? 'B' : 'A'));
-        } else if (col == 0 && row == st.row + 1) {
-            consider("\r\n"); // never from the last row, so it cannot scroll
+        } else {
+            // A row change and a column change: LF for the next row (never
+            // from the last row, so it cannot scroll; OPOST is off, so LF keeps
+            // the column), else CUU/CUD; then CR, backspaces or CUF/CUB.
+            std::string down = row == st.row + 1 ? std::string("\n")
+                                                 : csi(row > st.row ? row - st.row : st.row - row,
+                                                       row > st.row ? 'B' : 'A');
+            std::string across;
+            if (col == 0) across = "\r";
+            else if (col > st.col) across = csi(col - st.col, 'C');
+            else if (st.col - col <= 3) across = std::string(size_t(st.col - col), '\b');
+            else across = csi(st.col - col, 'D');
+            if (col > 0 && col <= 3) {
+                std::string viaCr = "\r" + csi(col, 'C');
+                if (viaCr.size() < across.size()) across = viaCr;
+            }
+            consider(down + across);
         }
     }
     out += best;
@@ -125,7 +142,8 @@ void render_frame(TermGrid& g, RenderState& st, int codepage, std::string& out) 
                 RenderState probe = st;
                 render_move(move, probe, r, c);
                 if (reprint_cheaper(g, st, codepage, r, c, move.size())) {
-                    for (int k = st.col; k < c; k++) emit_cell(out, st, g, codepage, r, k);
+                    for (int k = st.col; k < c; k++)
+                        emit_cell(out, st, g, codepage, r, k);
                 } else {
                     out += move;
                     st = probe;
@@ -141,8 +159,8 @@ void render_frame(TermGrid& g, RenderState& st, int codepage, std::string& out) 
     }
     g.backValid = true;
 
-    bool inside = g.cursorRow >= 0 && g.cursorRow < g.rows && g.cursorCol >= 0 &&
-                  g.cursorCol < g.cols;
+    bool inside =
+        g.cursorRow >= 0 && g.cursorRow < g.rows && g.cursorCol >= 0 && g.cursorCol < g.cols;
     int shape = inside ? render_cursor_shape(g.cursorSize) : 0;
     if (shape == 0) {
         if (st.cursorVisible != 0) out += "\x1b[?25l";
