@@ -1,5 +1,5 @@
-// The editor's Copy and Paste reach the desktop clipboard here.
-#if __has_include("editor/clip.h")
+// The editor's Copy and Paste reach the desktop clipboard here (these replace
+// the editor's own do-nothing versions).
 #include "clipboard/clipboard.h"
 #include "editor/clip.h"
 
@@ -14,4 +14,3 @@ void clip_paste_in(ClipLines& clip) {
     // Short of memory, the editor's own lines stay.
     set_clip_lines(clip, texts.data(), int32_t(texts.size()));
 }
-#endif
