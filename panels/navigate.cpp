@@ -62,6 +62,13 @@ void blank_row(Panel& p, int row) {
     put_text(1, row, s.c_str());
 }
 
+// The drive letter of a key (either case), or 0.
+char drive_letter_of(int k) {
+    if (k >= 'a' && k <= 'z') return char(k - 32);
+    if (k >= 'A' && k <= 'Z') return char(k);
+    return 0;
+}
+
 bool starts_with_nocase(const char* name, const char* prefix) {
     for (; *prefix; name++, prefix++)
         if (tolower(uint8_t(*name)) != tolower(uint8_t(*prefix))) return false;
@@ -115,10 +122,10 @@ void move_panel_cursor(Panel& p, int delta) {
             draw_entry_at(p, p.top);
         }
     } else if (s != 0) {
-        int old = p.top;
         p.top += s;
         if (p.top < 0) p.top = 0;
-        p.cursorRow -= p.top - old;
+        p.cursorRow -= s;
+        if (p.cursorRow < 0) p.cursorRow = 0;
         draw_panel(p);
     }
 }
@@ -161,6 +168,7 @@ void page_down(Panel& p) {
 }
 
 void column_left(Panel& p) {
+    if (!is_files(p)) return;
     int L = listRows;
     if (p.top >= L && p.cursorRow < L) {
         p.top -= L;
@@ -171,6 +179,7 @@ void column_left(Panel& p) {
 }
 
 void column_right(Panel& p) {
+    if (!is_files(p)) return;
     int L = listRows;
     if (p.top + p.cursorRow + L < p.count && p.cursorRow >= 2 * L) {
         p.top += L;
@@ -299,8 +308,7 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
     FileEntry* e = current_entry(p);
     if (e && !starts_with_nocase(e->name, p.quickSearch)) p.quickSearch[0] = 0;
     search_step(p, c, step);
-    if (!settings.stickyalt) return false;
-    if (!p.quickSearch[0]) return false;
+    if (!settings.stickyalt || !p.quickSearch[0] || !p.window) return false;
     int panelIndex = &p == &panels[0] ? 0 : 1;
     for (;;) {
         highlight_cursor(panels, panelIndex, true);
@@ -345,12 +353,17 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
 }
 
 void auto_scroll(Panel& p, int row, int tagValue) {
+    if (!is_files(p)) return;
+    int index = &p == &panels[0] ? 0 : 1;
     int dir = row == 0 ? -1 : 1;
+    // The button that started it: the right one paints tags, the left one does not.
+    uint16_t moving = tagValue != 0 ? 0x08 : 0x02;
     for (;;) {
         int before = p.top + p.cursorRow, oldTop = p.top;
+        highlight_cursor(panels, index, false);
         move_panel_cursor(p, dir);
         if (tagValue != 0 && p.count > 0) set_tag(p, p.top + p.cursorRow, tagValue);
-        highlight_cursor(panels, &p == &panels[0] ? 0 : 1, true);
+        highlight_cursor(panels, index, true);
         if (settings.scrolldelay && !windowedSession && p.top != oldTop)
             term_wait_input(settings.scrolldelay);
         term_wait_input(0);
@@ -358,19 +371,19 @@ void auto_scroll(Panel& p, int row, int tagValue) {
         bool stop = false;
         if (term_read_mouse(m)) {
             inputState.previousButtons = m.buttons;
-            bool held = m.buttons & (0x02 | 0x04 | 0x08 | 0x10);
-            if (!held) stop = true;
-            else {
-                int winRow = m.row + 1 - p.window->top; // 0 top frame
+            inputState.mouseRow = m.row;
+            inputState.mouseColumn = m.col;
+            if (!(m.buttons & moving)) {
+                stop = true; // a release, a press, another button
+            } else {
+                int winRow = m.row + 1 - p.window->top; // 0 is the top frame
                 int L = listRows;
-                bool inZone = dir < 0 ? winRow == 0 : (winRow >= L + 1 && winRow <= L + 3);
-                if (!inZone) stop = true;
+                stop = dir < 0 ? winRow != 0 : (winRow < L + 1 || winRow > L + 3);
             }
         }
-        int after = p.top + p.cursorRow;
-        if (stop || after == before) break;
+        if (stop || p.top + p.cursorRow == before) break;
     }
-    highlight_cursor(panels, &p == &panels[0] ? 0 : 1, false);
+    highlight_cursor(panels, index, false);
 }
 
 void panels_on_off() {
@@ -421,7 +434,7 @@ char drive_error_prompt(char letter) {
         set_cursor_size(0);
         if (k == 27) return 0;
         if (k == 13) return letter;
-        if (k < 256 && isalpha(k)) return char(toupper(k));
+        if (char d = drive_letter_of(k)) return d;
     }
 }
 
@@ -440,13 +453,9 @@ int set_drive(int side, char letter, int mode) {
     p.cursorRow = p.top = 0;
     p.type = TYPE_FILES;
     if (p.style == STYLE_TREE) p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
-    p.notReady = false;
-    if (mode == 0 && !p.showing) {
-        p.showing = true;
-        open_panel(side);
-    }
     change_directory(panels, side, "", false);
     p.depth = -1;
+    if (mode == 0 && !p.showing) open_panel(side);
     return 0;
 }
 
@@ -474,19 +483,22 @@ void choose_drive(int side) {
         snprintf(title, sizeof title, "Choose %s drive:", side == 0 ? "left" : "right");
         put_text(CENTRED, 2, title);
         int start = w / 2 + 1 - (lineLen + 1) / 2;
-        auto cell_x = [&](int k) { return start + k * cell + (cell == 3 ? 1 : 0); };
-        for (int k = 0; k < n; k++) {
-            char s[2] = {letters[size_t(k)], 0};
-            put_text(cell_x(k), 4, s);
-        }
+        // A cell of 3 holds its letter in the middle, smaller cells at their start.
+        auto cell_text = [&](int k) {
+            std::string t(size_t(cell), ' ');
+            t[cell == 3 ? 1 : 0] = letters[size_t(k)];
+            return t;
+        };
+        for (int k = 0; k < n; k++) put_text(start + k * cell, 4, cell_text(k).c_str());
         for (;;) {
-            char s[2] = {letters[size_t(selected)], 0};
+            std::string t = cell_text(selected);
             set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
-            put_text(cell_x(selected), 4, s);
+            put_text(start + selected * cell, 4, t.c_str());
             InputEvent ev;
             int k = read_key(&ev);
+            win.select_inset(1, 1, 1, 1);
             set_attribute(msg);
-            put_text(cell_x(selected), 4, s);
+            put_text(start + selected * cell, 4, t.c_str());
             if (k == KEY_MOUSE) {
                 if (ev.kind == MOUSE_RIGHT_RELEASE) {
                     chosen = letters[size_t(selected)];
@@ -517,8 +529,8 @@ void choose_drive(int side) {
                 chosen = letters[size_t(selected)];
                 break;
             } else if (k == 27) break;
-            else if (k < 256 && isalpha(k)) {
-                size_t pos = letters.find(char(toupper(k)));
+            else if (char d = drive_letter_of(k)) {
+                size_t pos = letters.find(d);
                 if (pos != std::string::npos) {
                     chosen = letters[pos];
                     break;

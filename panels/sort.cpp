@@ -21,7 +21,14 @@ const char* extension_of(const char* name) {
     return dot ? dot + 1 : "";
 }
 
-int by_name(const FileEntry& a, const FileEntry& b) { return compare_names(a.name, b.name); }
+// Names equal but for the case of letters (possible on the host) are told
+// apart by their bytes, so that only one entry ever compares equal to another.
+int by_name(const FileEntry& a, const FileEntry& b) {
+    int r = compare_names(a.name, b.name);
+    if (r) return r;
+    r = strcmp(a.name, b.name);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
 
 int by_extension(const FileEntry& a, const FileEntry& b) {
     int r = compare_names(extension_of(a.name), extension_of(b.name));
