@@ -50,10 +50,11 @@ void retag(Panel& p, std::vector<FileEntry*>& carried) {
         p.taggedBytes += e.size;
     };
     if (p.sort == SORT_UNSORTED || p.sort == SORT_RUNSORTED) {
+        // The same bytes: on the host README and readme are two files.
         for (FileEntry* c : carried)
             for (int k = 0; k < p.count; k++) {
                 FileEntry& e = *p.entries[k];
-                if (e.sortClass == c->sortClass && strcasecmp(e.name, c->name) == 0 && !e.tagged) {
+                if (e.sortClass == c->sortClass && strcmp(e.name, c->name) == 0 && !e.tagged) {
                     tag(e);
                     break;
                 }
@@ -259,13 +260,8 @@ void go_up(Panel& p) {
     }
     if (p.top + p.cursorRow >= p.count) p.top = p.cursorRow = 0;
     FileEntry* e = current_entry(p);
-    if (p.count > 0 && (!e || strcasecmp(e->name, left) != 0)) {
-        int found = -1;
-        for (int k = 0; k < p.count; k++)
-            if (strcasecmp(p.entries[k]->name, left) == 0) {
-                found = k;
-                break;
-            }
+    if (p.count > 0 && (!e || strcmp(e->name, left) != 0)) {
+        int found = find_entry_by_name(p, left);
         if (found < 0) p.cursorRow = p.top = 0;
         else if (found < p.pageSize) {
             p.top = 0;

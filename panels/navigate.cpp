@@ -190,11 +190,8 @@ void column_right(Panel& p) {
 }
 
 void place_cursor_on_name(Panel& p, const char* name) {
-    for (int k = 0; k < p.count; k++)
-        if (strcasecmp(p.entries[k]->name, name) == 0) {
-            p.cursorRow = k - p.top;
-            break;
-        }
+    int k = find_entry_by_name(p, name);
+    if (k >= 0) p.cursorRow = k - p.top;
     if (p.cursorRow < 0) {
         p.top += p.cursorRow;
         p.cursorRow = 0;
@@ -248,9 +245,8 @@ void compare_directories() {
     for (int k = 0; k < l.count; k++) {
         FileEntry& a = *l.entries[k];
         if (strcmp(a.name, "..") == 0) continue;
-        FileEntry* match = nullptr;
-        for (int j = 0; j < r.count && !match; j++)
-            if (strcasecmp(r.entries[j]->name, a.name) == 0) match = r.entries[j];
+        int j = find_entry_by_name(r, a.name);
+        FileEntry* match = j >= 0 ? r.entries[j] : nullptr;
         if (!match) {
             a.tagged = true;
             continue;

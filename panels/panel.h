@@ -85,6 +85,9 @@ void open_panel(int i);
 void close_panel(int i);
 // The entry under the cursor, or null.
 FileEntry* current_entry(Panel& p);
+// Index of the entry of that name: the same bytes first, else the first equal
+// without regard to case; -1 when there is none.
+int find_entry_by_name(const Panel& p, const char* name);
 // Sort mode change from a menu command or Ctrl-F3..F8.
 void change_sort_mode(Panel* panels, int i, int mode);
 // Frees the listing's entries.

@@ -125,6 +125,107 @@ TEST_F(PanelFixture, TagsSurviveReReadAndTotalsFollowDeletion) {
     for (int k = 0; k < p.count; k++) EXPECT_FALSE(p.entries[k]->tagged);
 }
 
+// Totals always equal what the entries say.
+void expect_true_totals(const Panel& p, const char* what) {
+    int count = 0;
+    uint64_t bytes = 0;
+    for (int k = 0; k < p.count; k++)
+        if (p.entries[k]->tagged) {
+            count++;
+            bytes += p.entries[k]->size;
+        }
+    EXPECT_EQ(p.taggedCount, count) << what;
+    EXPECT_EQ(p.taggedBytes, bytes) << what;
+}
+
+TEST_F(PanelFixture, TagTotalsStayTrueAcrossReReadsInEveryMode) {
+    settings.hidden = true;
+    for (int mode = 0; mode < 10; mode++) {
+        std::string sub = "m" + std::to_string(mode);
+        drive.sub(sub);
+        std::string d = sub + "/";
+        for (auto [name, size] : {std::pair{"a", 100}, {"b", 200}, {"c", 300}, {"README", 10},
+                                  {"readme", 20}, {".h", 5}, {"f", 1}})
+            drive.file(d + name, size_t(size));
+        drive.sub(d + "dir");
+        Panel& p = panels[0];
+        p.sort = mode;
+        read(("C:\\" + sub).c_str());
+        for (const char* name : {"b", "c", "readme", ".h", "dir", "f"}) {
+            int k = find_entry_by_name(p, name);
+            ASSERT_GE(k, 0) << name;
+            set_tag(p, k, 1);
+        }
+        set_tag(p, 0, 1); // ".." never
+        expect_true_totals(p, "after tagging");
+        EXPECT_EQ(p.taggedCount, 6);
+        EXPECT_EQ(p.taggedBytes, 526u);
+        unlink((drive.dir + "/" + d + "b").c_str());
+        drive.file(d + "e", 50);
+        drive.file(d + "f", 999); // a tagged file that changed its size
+        read_directory(p);
+        std::string what = "mode " + std::to_string(mode);
+        expect_true_totals(p, what.c_str());
+        for (int k = 0; k < p.count; k++) {
+            std::string n = p.entries[k]->name;
+            bool kept = n == "c" || n == "readme" || n == ".h" || n == "dir";
+            if (n != "f") {
+                EXPECT_EQ(p.entries[k]->tagged, kept) << what << " " << n;
+            }
+        }
+        // Forgetting the tags.
+        p.taggedCount = 0;
+        read_directory(p);
+        expect_true_totals(p, what.c_str());
+        EXPECT_EQ(p.taggedCount, 0);
+    }
+    settings.hidden = false;
+}
+
+TEST_F(PanelFixture, TagsOfVanishedAndHiddenEntriesLeaveTheTotals) {
+    drive.file("x", 7);
+    drive.file(".y", 9);
+    settings.hidden = true;
+    Panel& p = read("C:\\");
+    tag_all(p, 1);
+    EXPECT_EQ(p.taggedBytes, 16u);
+    settings.hidden = false; // the hidden file is no longer listed
+    read_directory(p);
+    expect_true_totals(p, "hidden off");
+    EXPECT_EQ(p.taggedBytes, 7u);
+    set_filter(p, "!x *"); // nor is a filtered file
+    read_directory(p);
+    expect_true_totals(p, "filtered");
+    EXPECT_EQ(p.taggedCount, 0);
+}
+
+TEST_F(PanelFixture, DriveWhoseDirectoryVanishedReadsEmptyOnce) {
+    std::string other = drive.dir + "/other";
+    drive.sub("other");
+    drive.file("other/x", 7);
+    set_drive_table({Drive{'C', drive.dir, false}, Drive{'D', other, false}});
+    Panel& p = read("D:\\");
+    ASSERT_EQ(p.count, 1);
+    tag_all(p, 1);
+    EXPECT_EQ(p.taggedBytes, 7u);
+    std::string cmd = "rm -rf '" + other + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    read_directory(p);
+    EXPECT_EQ(p.count, 0);
+    expect_true_totals(p, "vanished");
+    EXPECT_EQ(boxes, 1) << "Cannot access directory, once";
+    EXPECT_TRUE(p.notReady);
+    read_directory(p);
+    EXPECT_EQ(boxes, 1) << "afterwards silent";
+    // The directory back and the panel changed to it: read again.
+    drive.sub("other");
+    drive.file("other/y", 3);
+    change_directory(panels, 0, "", false);
+    EXPECT_FALSE(p.notReady);
+    ASSERT_EQ(p.count, 1);
+    EXPECT_STREQ(p.entries[0]->name, "y");
+}
+
 TEST_F(PanelFixture, UnsortedReReadKeepsTagsOnSameNames) {
     drive.file("x1", 1);
     drive.file("x2", 2);

@@ -63,6 +63,7 @@ TEST(Sort, OrdersWithTieBreaks) {
         // time: newest date first, then latest time, then name
         {2, {"..", "zeta", "a.bat", "alpha", "README", "zz", "b.BAT", "a"}},
         {7, {"..", "zeta", "b.BAT", "zz", "README", "alpha", "a.bat", "a"}},
+        {6, {"..", "zeta", "b.BAT", "a.bat", "zz", "README", "alpha", "a"}},
         // size: largest first, ties by name
         {3, {"..", "zeta", "a.bat", "README", "b.BAT", "alpha", "zz", "a"}},
         {8, {"..", "zeta", "zz", "alpha", "b.BAT", "README", "a.bat", "a"}},
@@ -71,6 +72,25 @@ TEST(Sort, OrdersWithTieBreaks) {
         {9, {"..", "zeta", "alpha", "README", "a.bat", "b.BAT", "a", "zz"}},
     };
     for (const Row& r : rows) EXPECT_EQ(sorted(r.mode, files), r.expected) << "mode " << r.mode;
+}
+
+TEST(Sort, TieBreaksOfTheHostsNames) {
+    // Names that differ only in case are told apart by their bytes, in every mode.
+    const std::vector<Spec> files = {{"Readme", 'B', 5, 10, 0}, {"README", 'B', 5, 10, 0}, {"readme", 'B', 5, 10, 0}};
+    for (int mode : {0, 1, 2, 3}) {
+        EXPECT_EQ(sorted(mode, files, "C:\\"), (Names{"README", "Readme", "readme"})) << mode;
+        EXPECT_EQ(sorted(mode + 5, files, "C:\\"), (Names{"readme", "Readme", "README"})) << mode + 5;
+    }
+    // Sizes beyond 32 bits; a high byte orders before the end of a name.
+    const std::vector<Spec> more = {{"small", 'B', 1, 0, 0}, {"huge", 'B', 5000000000ULL, 0, 0},
+                                    {"big", 'B', 4294967296ULL, 0, 0}, {"a", 'B', 1, 0, 0},
+                                    {"a\xE9", 'B', 1, 0, 0}};
+    EXPECT_EQ(sorted(3, more, "C:\\"), (Names{"huge", "big", "a\xE9", "a", "small"}));
+    EXPECT_EQ(sorted(0, more, "C:\\"), (Names{"a\xE9", "a", "big", "huge", "small"}));
+    // The newer date wins over a later time of day.
+    const std::vector<Spec> stamps = {{"old-late", 'B', 0, 100, 0xBF7D}, {"new-early", 'B', 0, 101, 0}};
+    EXPECT_EQ(sorted(2, stamps, "C:\\"), (Names{"new-early", "old-late"}));
+    EXPECT_EQ(sorted(7, stamps, "C:\\"), (Names{"old-late", "new-early"}));
 }
 
 TEST(Sort, RootSortsEveryEntryAndHighBytesComeFirst) {
@@ -94,6 +114,9 @@ TEST(Filter, FirstMatchingPatternDecides) {
         {"!*.bak *", "x.c", true},  {"*.c !x*", "x1.c", true},   {"!x* *.c", "x1.c", false},
         {"!x* *.c", "y.c", true},   {"", "a", false},            {"*.c ", "", true},
         {"[a-", "a", false},        {"[abc", "[abc", true},      {"*", "", true},
+        {"x[", "x[", true},         {"*[", "ab[", true},         {"]", "]", true},
+        {"[!", "[!", true},         {"   ", "a", false},         {"!", "a", false},
+        {"! *", "a", true},         {"!*", "a", false},          {"a\t!a*", "ab", false},
     };
     for (const Row& r : rows) {
         Panel p;
