@@ -249,11 +249,13 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
     int kind = ev.kind;
     bool pressLike = kind == MOUSE_LEFT_PRESS || kind == MOUSE_RIGHT_PRESS ||
                      kind == MOUSE_LEFT_DRAG || kind == MOUSE_RIGHT_DRAG || kind == MOUSE_DOUBLE_CLICK;
-    if (onKeyBar && (kind == MOUSE_LEFT_PRESS || kind == MOUSE_RIGHT_PRESS)) {
+    // The second press of a quick double click is a press on the key bar too.
+    bool leftPress = kind == MOUSE_LEFT_PRESS || kind == MOUSE_DOUBLE_CLICK;
+    if (onKeyBar && (leftPress || kind == MOUSE_RIGHT_PRESS)) {
         int w = columns / 10;
         int n = w > 0 ? (ev.column + 1) / w : 0;
         if (n > 9) n = 9;
-        loop.keyBarKey = (kind == MOUSE_LEFT_PRESS ? KEY_F1 : KEY_ALT_F1) + n;
+        loop.keyBarKey = (leftPress ? KEY_F1 : KEY_ALT_F1) + n;
         return;
     }
     if (kind == MOUSE_LEFT_RELEASE || kind == MOUSE_RIGHT_RELEASE) {

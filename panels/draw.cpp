@@ -48,7 +48,7 @@ std::vector<int> full_columns(bool wide) {
 
 void select_list_area(Panel& p) {
     Window* w = p.window;
-    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 4);
+    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 3);
 }
 
 void select_whole(Panel& p) {

@@ -27,7 +27,7 @@ bool wide_layout() { return panel_wide_layout(); }
 
 void select_list_area(Panel& p) {
     Window* w = p.window;
-    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 4);
+    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 3);
     set_attribute(settings.colours[COLOUR_PANEL]);
 }
 

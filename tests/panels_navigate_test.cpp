@@ -78,6 +78,21 @@ TEST_F(Navigate, SingleStepsStopAtTheEndsAndScrollOneRow) {
     char last[8];
     snprintf(last, sizeof last, "f%03d", L);
     EXPECT_EQ(list_row(L - 1), last) << "the new row drawn";
+    // Many single steps: every row keeps its entry as the list moves.
+    for (int i = 0; i < L + 5; i++) move_panel_cursor(p, 1);
+    EXPECT_EQ(p.top, L + 6);
+    for (int r = 0; r < L; r++) {
+        char name[8];
+        snprintf(name, sizeof name, "f%03d", p.top + r);
+        EXPECT_EQ(list_row(r), name) << "row " << r;
+    }
+    EXPECT_EQ(list_row(L, 1), "\xC4") << "the separator line is not touched";
+    for (int i = 0; i < L + 5; i++) move_panel_cursor(p, -1);
+    for (int r = 0; r < L; r++) {
+        char name[8];
+        snprintf(name, sizeof name, "f%03d", p.top + r);
+        EXPECT_EQ(list_row(r), name) << "row " << r;
+    }
     move_panel_cursor(p, -(L - 1));
     move_panel_cursor(p, -1);
     EXPECT_EQ(p.top, 0) << "Up on the first row scrolls back by one";
@@ -299,3 +314,4 @@ TEST_F(Navigate, SwapExchangesThePanelsAndTheirWindows) {
     EXPECT_EQ(panels[0].window->left, 1);
     EXPECT_EQ(panels[1].window->left, columns / 2 + 1);
 }
+
