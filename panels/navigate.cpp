@@ -9,8 +9,8 @@
 #include "config/settings.h"
 #include "core/globals.h"
 #include "core/strings.h"
-#include "panels/draw.h"
 #include "panels/directory.h"
+#include "panels/draw.h"
 #include "platform/drives.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
@@ -21,9 +21,15 @@ char groupPattern[260] = "*";
 
 namespace {
 
-bool is_files(const Panel& p) { return p.showing && p.window && p.type == TYPE_FILES; }
-bool is_dir(const FileEntry& e) { return e.attributes & ATTR_DIRECTORY; }
-bool wide_layout() { return panel_wide_layout(); }
+bool is_files(const Panel& p) {
+    return p.showing && p.window && p.type == TYPE_FILES;
+}
+bool is_dir(const FileEntry& e) {
+    return e.attributes & ATTR_DIRECTORY;
+}
+bool wide_layout() {
+    return panel_wide_layout();
+}
 
 void select_list_area(Panel& p) {
     Window* w = p.window;
@@ -38,7 +44,8 @@ void draw_entry_at(Panel& p, int k) {
     select_list_area(p);
     if (p.style == STYLE_BRIEF && listRows > 0)
         move_cursor((off / listRows) * brief_pitch() + 1, off % listRows + 1);
-    else move_cursor(1, off + 1);
+    else
+        move_cursor(1, off + 1);
     draw_entry(*p.entries[k], p.style, 0, wide_layout(), columns / 2 - 2);
 }
 
@@ -105,7 +112,8 @@ void move_panel_cursor(Panel& p, int delta) {
         if (p.style == STYLE_BRIEF) {
             blank_row(p, L);
             int last = p.top + p.pageSize - 1;
-            for (int k : {last - 2 * L, last - L, last}) draw_entry_at(p, k);
+            for (int k : {last - 2 * L, last - L, last})
+                draw_entry_at(p, k);
         } else {
             draw_entry_at(p, p.top + p.pageSize - 1);
         }
@@ -117,7 +125,8 @@ void move_panel_cursor(Panel& p, int delta) {
         p.cursorRow++;
         if (p.style == STYLE_BRIEF) {
             blank_row(p, 1);
-            for (int k : {p.top, p.top + L, p.top + 2 * L}) draw_entry_at(p, k);
+            for (int k : {p.top, p.top + L, p.top + 2 * L})
+                draw_entry_at(p, k);
         } else {
             draw_entry_at(p, p.top);
         }
@@ -212,8 +221,10 @@ void set_tag(Panel& p, int index, int how) {
     if (state == e.tagged) return;
     e.tagged = state;
     p.taggedCount += state ? 1 : -1;
-    if (state) p.taggedBytes += e.size;
-    else p.taggedBytes -= e.size;
+    if (state)
+        p.taggedBytes += e.size;
+    else
+        p.taggedBytes -= e.size;
     draw_entry_at(p, index);
 }
 
@@ -225,7 +236,8 @@ void tag_all(Panel& p, int how) {
 void group_select(Panel& p, int how) {
     int rc;
     {
-        Window w(-1, 6, 24, 10, settings.colours[COLOUR_MESSAGES], settings.colours[COLOUR_MESSAGES]);
+        Window w(-1, 6, 24, 10, settings.colours[COLOUR_MESSAGES],
+                 settings.colours[COLOUR_MESSAGES]);
         put_text(2, 1, how > 0 ? "Select the files" : "Unselect the files");
         rc = edit_line(w, groupPattern, 2, 2, 20, 259, 0);
     }
@@ -240,8 +252,10 @@ void group_select(Panel& p, int how) {
 void compare_directories() {
     Panel& l = panels[0];
     Panel& r = panels[1];
-    for (int k = 0; k < l.count; k++) l.entries[k]->tagged = false;
-    for (int k = 0; k < r.count; k++) r.entries[k]->tagged = strcmp(r.entries[k]->name, "..") != 0;
+    for (int k = 0; k < l.count; k++)
+        l.entries[k]->tagged = false;
+    for (int k = 0; k < r.count; k++)
+        r.entries[k]->tagged = strcmp(r.entries[k]->name, "..") != 0;
     for (int k = 0; k < l.count; k++) {
         FileEntry& a = *l.entries[k];
         if (strcmp(a.name, "..") == 0) continue;
@@ -251,7 +265,8 @@ void compare_directories() {
             a.tagged = true;
             continue;
         }
-        uint32_t sa = uint32_t(a.date) << 16 | a.time, sb = uint32_t(match->date) << 16 | match->time;
+        uint32_t sa = uint32_t(a.date) << 16 | a.time,
+                 sb = uint32_t(match->date) << 16 | match->time;
         if (sa >= sb) match->tagged = false;
         if (sa > sb) a.tagged = true;
     }
@@ -293,8 +308,10 @@ void search_step(Panel& p, int c, int step) {
     }
     if (step == 0) step = 1;
     int k = c != 0 ? search_from(p, cur, 1, true) : search_from(p, cur + step, step, false);
-    if (k >= 0) move_panel_cursor(p, k - cur);
-    else if (c != 0) p.quickSearch[len] = 0;
+    if (k >= 0)
+        move_panel_cursor(p, k - cur);
+    else if (c != 0)
+        p.quickSearch[len] = 0;
 }
 
 } // namespace
@@ -395,7 +412,8 @@ void panels_on_off() {
         }
         return;
     }
-    if (panels[0].keepHidden && panels[1].keepHidden) panels[0].keepHidden = panels[1].keepHidden = false;
+    if (panels[0].keepHidden && panels[1].keepHidden)
+        panels[0].keepHidden = panels[1].keepHidden = false;
     for (int i = 0; i < 2; i++)
         if (!panels[i].keepHidden) open_panel(i);
 }
@@ -448,7 +466,8 @@ int set_drive(int side, char letter, int mode) {
     p.taggedCount = 0;
     p.cursorRow = p.top = 0;
     p.type = TYPE_FILES;
-    if (p.style == STYLE_TREE) p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
+    if (p.style == STYLE_TREE)
+        p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
     change_directory(panels, side, "", false);
     p.depth = -1;
     if (mode == 0 && !p.showing) open_panel(side);
@@ -485,7 +504,8 @@ void choose_drive(int side) {
             t[cell == 3 ? 1 : 0] = letters[size_t(k)];
             return t;
         };
-        for (int k = 0; k < n; k++) put_text(start + k * cell, 4, cell_text(k).c_str());
+        for (int k = 0; k < n; k++)
+            put_text(start + k * cell, 4, cell_text(k).c_str());
         for (;;) {
             std::string t = cell_text(selected);
             set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
@@ -517,14 +537,19 @@ void choose_drive(int side) {
                 win.select_inset(1, 1, 1, 1);
                 continue;
             }
-            if (k == KEY_HOME) selected = 0;
-            else if (k == KEY_END) selected = n - 1;
-            else if (k == KEY_LEFT) selected = selected > 0 ? selected - 1 : n - 1;
-            else if (k == KEY_RIGHT) selected = selected < n - 1 ? selected + 1 : 0;
+            if (k == KEY_HOME)
+                selected = 0;
+            else if (k == KEY_END)
+                selected = n - 1;
+            else if (k == KEY_LEFT)
+                selected = selected > 0 ? selected - 1 : n - 1;
+            else if (k == KEY_RIGHT)
+                selected = selected < n - 1 ? selected + 1 : 0;
             else if (k == 13) {
                 chosen = letters[size_t(selected)];
                 break;
-            } else if (k == 27) break;
+            } else if (k == 27)
+                break;
             else if (char d = drive_letter_of(k)) {
                 size_t pos = letters.find(d);
                 if (pos != std::string::npos) {

@@ -2,8 +2,8 @@
 #include "panels/panel.h"
 
 #include <cstring>
-#include <strings.h>
 #include <new>
+#include <strings.h>
 
 #include "config/settings.h"
 #include "core/pool.h"

@@ -60,11 +60,21 @@ int compare_entries(int mode, const FileEntry& a, const FileEntry& b) {
     if (a.sortClass != b.sortClass) return a.sortClass < b.sortClass ? -1 : 1;
     int r;
     switch (mode % 5) {
-    case 0: r = by_name(a, b); break;
-    case 1: r = by_extension(a, b); break;
-    case 2: r = by_time(a, b); break;
-    case 3: r = by_size(a, b); break;
-    default: r = 0; break;
+    case 0:
+        r = by_name(a, b);
+        break;
+    case 1:
+        r = by_extension(a, b);
+        break;
+    case 2:
+        r = by_time(a, b);
+        break;
+    case 3:
+        r = by_size(a, b);
+        break;
+    default:
+        r = 0;
+        break;
     }
     return r * sortDirection;
 }
@@ -75,9 +85,10 @@ void sort_panel(Panel& p) {
     int first = strlen(p.path) > 3 && p.count > 0 && strcmp(p.entries[0]->name, "..") == 0 ? 1 : 0;
     if (p.count - first < 2) return;
     int mode = p.sort;
-    std::sort(p.entries + first, p.entries + p.count, [mode](const FileEntry* a, const FileEntry* b) {
-        return compare_entries(mode, *a, *b) < 0;
-    });
+    std::sort(p.entries + first, p.entries + p.count,
+              [mode](const FileEntry* a, const FileEntry* b) {
+                  return compare_entries(mode, *a, *b) < 0;
+              });
 }
 
 void set_filter(Panel& p, const char* text) {
@@ -85,12 +96,14 @@ void set_filter(Panel& p, const char* text) {
         pool_free(p.filterPatterns[i]);
         p.filterPatterns[i] = nullptr;
     }
-    for (bool& e : p.filterExclude) e = false;
+    for (bool& e : p.filterExclude)
+        e = false;
     p.filterCount = 0;
     const char* s = text ? text : "";
     for (;;) {
         const char* end = s;
-        while (*end && !is_blank(*end)) end++;
+        while (*end && !is_blank(*end))
+            end++;
         std::string pattern(s, size_t(end - s));
         bool exclude = !pattern.empty() && pattern[0] == '!';
         if (exclude) pattern.erase(0, 1);
@@ -100,7 +113,8 @@ void set_filter(Panel& p, const char* text) {
         p.filterExclude[p.filterCount] = exclude;
         p.filterCount++;
         bool blank = is_blank(*end);
-        while (is_blank(*end)) end++;
+        while (is_blank(*end))
+            end++;
         s = end;
         if (!blank || p.filterCount >= MAX_FILTERS) break;
     }

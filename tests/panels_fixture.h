@@ -74,7 +74,8 @@ struct PanelFixture : ::testing::Test {
     }
     std::vector<std::string> names(const Panel& p) {
         std::vector<std::string> v;
-        for (int k = 0; k < p.count; k++) v.push_back(p.entries[k]->name);
+        for (int k = 0; k < p.count; k++)
+            v.push_back(p.entries[k]->name);
         return v;
     }
 };

@@ -52,7 +52,8 @@ struct Navigate : PanelFixture {
         std::vector<Cell> cells(static_cast<size_t>(n));
         term_read_cells(r + 1, 1, cells.data(), n);
         std::string s;
-        for (Cell c : cells) s += char(cell_char(c));
+        for (Cell c : cells)
+            s += char(cell_char(c));
         return s;
     }
 };
@@ -79,7 +80,8 @@ TEST_F(Navigate, SingleStepsStopAtTheEndsAndScrollOneRow) {
     snprintf(last, sizeof last, "f%03d", L);
     EXPECT_EQ(list_row(L - 1), last) << "the new row drawn";
     // Many single steps: every row keeps its entry as the list moves.
-    for (int i = 0; i < L + 5; i++) move_panel_cursor(p, 1);
+    for (int i = 0; i < L + 5; i++)
+        move_panel_cursor(p, 1);
     EXPECT_EQ(p.top, L + 6);
     for (int r = 0; r < L; r++) {
         char name[8];
@@ -87,7 +89,8 @@ TEST_F(Navigate, SingleStepsStopAtTheEndsAndScrollOneRow) {
         EXPECT_EQ(list_row(r), name) << "row " << r;
     }
     EXPECT_EQ(list_row(L, 1), "\xC4") << "the separator line is not touched";
-    for (int i = 0; i < L + 5; i++) move_panel_cursor(p, -1);
+    for (int i = 0; i < L + 5; i++)
+        move_panel_cursor(p, -1);
     for (int r = 0; r < L; r++) {
         char name[8];
         snprintf(name, sizeof name, "f%03d", p.top + r);
@@ -131,9 +134,12 @@ TEST_F(Navigate, ScrollLockKeepsTheCursorInTheMiddle) {
     for (int step = 1; step < 60; step++) {
         move_panel_cursor(p, 1);
         ASSERT_EQ(at(p), step);
-        if (step <= middle) EXPECT_EQ(p.cursorRow, step);
-        else if (step < 60 - (L - middle)) EXPECT_EQ(p.cursorRow, middle) << step;
-        else EXPECT_EQ(p.top, 60 - L) << step;
+        if (step <= middle)
+            EXPECT_EQ(p.cursorRow, step);
+        else if (step < 60 - (L - middle))
+            EXPECT_EQ(p.cursorRow, middle) << step;
+        else
+            EXPECT_EQ(p.top, 60 - L) << step;
     }
     EXPECT_EQ(p.cursorRow, L - 1);
     inputState.scrollLock = false;
@@ -146,16 +152,18 @@ TEST_F(Navigate, PagesDownAndUp) {
         bool down;
         int top, entry;
     } table[] = {
-        {true, L, L},                      // the view moves a page, the cursor to its first row
-        {true, 50 - L, 50 - L},            // not past the end: the view moves back
-        {true, 50 - L, 49},                // the last entry on the page: the cursor goes to it
-        {false, 50 - 2 * L, 50 - L - 1},   // a page back, the cursor on the last row
+        {true, L, L},                    // the view moves a page, the cursor to its first row
+        {true, 50 - L, 50 - L},          // not past the end: the view moves back
+        {true, 50 - L, 49},              // the last entry on the page: the cursor goes to it
+        {false, 50 - 2 * L, 50 - L - 1}, // a page back, the cursor on the last row
         {false, 0, L - 1},
         {false, 0, 0},
     };
     for (const Row& r : table) {
-        if (r.down) page_down(p);
-        else page_up(p);
+        if (r.down)
+            page_down(p);
+        else
+            page_up(p);
         EXPECT_EQ(p.top, r.top) << (r.down ? "PgDn" : "PgUp");
         EXPECT_EQ(at(p), r.entry) << (r.down ? "PgDn" : "PgUp");
     }
@@ -167,12 +175,14 @@ TEST_F(Navigate, BriefColumnsLeftAndRight) {
         bool right;
         int top, entry;
     } table[] = {
-        {true, 0, L}, {true, 0, 2 * L}, {true, L, 3 * L}, // the third column moves the view
-        {false, L, 2 * L}, {false, L, L}, {false, 0, 0},
+        {true, 0, L},      {true, 0, 2 * L}, {true, L, 3 * L}, // the third column moves the view
+        {false, L, 2 * L}, {false, L, L},    {false, 0, 0},
     };
     for (const Row& r : table) {
-        if (r.right) column_right(p);
-        else column_left(p);
+        if (r.right)
+            column_right(p);
+        else
+            column_left(p);
         EXPECT_EQ(p.top, r.top);
         EXPECT_EQ(at(p), r.entry);
     }
@@ -183,7 +193,8 @@ TEST_F(Navigate, BriefColumnsLeftAndRight) {
 }
 
 TEST_F(Navigate, QuickSearchFindsWrapsAndDropsMisses) {
-    for (const char* n : {"README", "readme.txt", "alpha", "zz"}) drive.file(n, 1);
+    for (const char* n : {"README", "readme.txt", "alpha", "zz"})
+        drive.file(n, 1);
     Panel& p = show(0, "C:\\");
     ASSERT_EQ(names(p), (std::vector<std::string>{"alpha", "README", "readme.txt", "zz"}));
     move_panel_cursor(p, 3);
@@ -194,14 +205,13 @@ TEST_F(Navigate, QuickSearchFindsWrapsAndDropsMisses) {
         const char* text;
         int entry;
     } table[] = {
-        {'r', 1, "r", 1},    // from zz, wrapping to the top
-        {'E', 1, "rE", 1},   // without regard to case
-        {'a', 1, "rEa", 1},
-        {'x', 1, "rEa", 1},  // a miss is dropped again
-        {0, 1, "rEa", 2},    // search again forwards
-        {0, 1, "rEa", 2},    // nothing further: no wrap
-        {0, -1, "rEa", 1},   // backwards
-        {0, 0, "rEa", 2},    // step 0 counts as +1
+        {'r', 1, "r", 1},                       // from zz, wrapping to the top
+        {'E', 1, "rE", 1},                      // without regard to case
+        {'a', 1, "rEa", 1}, {'x', 1, "rEa", 1}, // a miss is dropped again
+        {0, 1, "rEa", 2},                       // search again forwards
+        {0, 1, "rEa", 2},                       // nothing further: no wrap
+        {0, -1, "rEa", 1},                      // backwards
+        {0, 0, "rEa", 2},                       // step 0 counts as +1
     };
     for (const Row& r : table) {
         EXPECT_FALSE(quick_search(r.c, p, out, ev, r.step));
@@ -314,4 +324,3 @@ TEST_F(Navigate, SwapExchangesThePanelsAndTheirWindows) {
     EXPECT_EQ(panels[0].window->left, 1);
     EXPECT_EQ(panels[1].window->left, columns / 2 + 1);
 }
-

@@ -47,7 +47,8 @@ TEST_F(PanelFixture, TagsSurviveReReadAndTotalsFollowDeletion) {
     drive.file("b", 200);
     drive.file("c", 300);
     Panel& p = read("C:\\");
-    for (int k = 0; k < p.count; k++) set_tag(p, k, 1);
+    for (int k = 0; k < p.count; k++)
+        set_tag(p, k, 1);
     EXPECT_EQ(p.taggedCount, 3);
     EXPECT_EQ(p.taggedBytes, 600u);
     unlink((drive.dir + "/b").c_str());
@@ -61,7 +62,8 @@ TEST_F(PanelFixture, TagsSurviveReReadAndTotalsFollowDeletion) {
     p.taggedCount = 0;
     read_directory(p);
     EXPECT_EQ(p.taggedBytes, 0u);
-    for (int k = 0; k < p.count; k++) EXPECT_FALSE(p.entries[k]->tagged);
+    for (int k = 0; k < p.count; k++)
+        EXPECT_FALSE(p.entries[k]->tagged);
 }
 
 TEST_F(PanelFixture, TagTotalsStayTrueAcrossReReadsInEveryMode) {
@@ -70,8 +72,13 @@ TEST_F(PanelFixture, TagTotalsStayTrueAcrossReReadsInEveryMode) {
         std::string sub = "m" + std::to_string(mode);
         drive.sub(sub);
         std::string d = sub + "/";
-        for (auto [name, size] : {std::pair{"a", 100}, {"b", 200}, {"c", 300}, {"README", 10},
-                                  {"readme", 20}, {".h", 5}, {"f", 1}})
+        for (auto [name, size] : {std::pair{"a", 100},
+                                  {"b", 200},
+                                  {"c", 300},
+                                  {"README", 10},
+                                  {"readme", 20},
+                                  {".h", 5},
+                                  {"f", 1}})
             drive.file(d + name, size_t(size));
         drive.sub(d + "dir");
         Panel& p = panels[0];
@@ -183,13 +190,15 @@ TEST_F(PanelFixture, MissingDirectoryGoesUpToAnExistingParent) {
 }
 
 TEST_F(PanelFixture, AtMost4096Entries) {
-    for (int i = 0; i < 4100; i++) drive.file("f" + std::to_string(i), 0);
+    for (int i = 0; i < 4100; i++)
+        drive.file("f" + std::to_string(i), 0);
     Panel& p = read("C:\\");
     EXPECT_EQ(p.count, 4096);
 }
 
 TEST_F(PanelFixture, GoUpPutsCursorOnDirectoryLeft) {
-    for (int i = 0; i < 30; i++) drive.sub("d" + std::to_string(100 + i));
+    for (int i = 0; i < 30; i++)
+        drive.sub("d" + std::to_string(100 + i));
     Panel& p = read("C:\\");
     place_cursor_on_name(p, "d125");
     change_directory(panels, 0, "d125", false);

@@ -34,7 +34,8 @@ struct InputLine : PtyScreen {
 } // namespace
 
 TEST_F(InputLine, EditingKeys) {
-    const std::string paste = "\x1b[200~p\x07q\x1b" "x\x01r\x1b[201~";
+    const std::string paste = "\x1b[200~p\x07q\x1b"
+                              "x\x01r\x1b[201~";
     struct Row {
         const char* what;
         const char* start;
@@ -131,7 +132,8 @@ TEST_F(InputLine, NavigationFormReturnsFieldMoves) {
         std::string keys;
         int result;
     } table[] = {{TAB, 1080}, {DOWN, 1080}, {UP, 1072}, {SHIFT_TAB, 1072}, {F1, 1059}};
-    for (const Row& r : table) EXPECT_EQ(edit(r.keys, "x", -50), r.result) << r.result;
+    for (const Row& r : table)
+        EXPECT_EQ(edit(r.keys, "x", -50), r.result) << r.result;
     // The plain form ignores them.
     EXPECT_EQ(edit(UP + DOWN + F1 + ENTER, "x", 50), 0);
 }
@@ -151,11 +153,13 @@ TEST_F(InputLine, MouseOnFieldButtonsAndOutside) {
     EXPECT_EQ(edit("", "ab"), -1);
     EXPECT_STREQ(text, "ab");
     // Pressed outside and released on the field: no cancel; the release places the cursor.
-    script({{END}, {mouse(0, 20, 5, true)}, {mouse(0, FIELD_ROW, FIELD_COL, false)}, {"z"}, accept});
+    script(
+        {{END}, {mouse(0, 20, 5, true)}, {mouse(0, FIELD_ROW, FIELD_COL, false)}, {"z"}, accept});
     EXPECT_EQ(edit("", "ab"), 0);
     EXPECT_STREQ(text, "zab");
     // Buttons by the mouse: OK at 0-based (8, 22), Cancel at (8, 34), Go at (8, 46).
-    const std::vector<std::pair<const char*, int>> buttons = {{"OK", 13}, {"Cancel", 27}, {"Go", 2000}};
+    const std::vector<std::pair<const char*, int>> buttons = {
+        {"OK", 13}, {"Cancel", 27}, {"Go", 2000}};
     script({{"q"}, click(0, 8, 36)});
     EXPECT_EQ(edit("", "ab", 50, 20, buttons), -1);
     EXPECT_STREQ(text, "ab");

@@ -35,10 +35,16 @@ TEST_F(MessageBox, LayoutOfTheFourKinds) {
     } table[] = {
         {0, "Directory already exists", 26, 53, 28, {{"[ OK ]", 37}}},
         {1, "Quit?", 28, 51, 37, {{"[ OK ]", 31}, {"[ Cancel ]", 39}}},
-        {2, "Overwrite?", 18, 61, 35, {{"[ OK ]", 21}, {"[ Cancel ]", 29}, {"[ Skip ]", 41}, {"[ All ]", 51}}},
+        {2,
+         "Overwrite?",
+         18,
+         61,
+         35,
+         {{"[ OK ]", 21}, {"[ Cancel ]", 29}, {"[ Skip ]", 41}, {"[ All ]", 51}}},
         {3, "Disk full", 21, 58, 35, {{"[ Retry ]", 24}, {"[ Skip ]", 35}, {"[ Cancel ]", 45}}},
     };
-    uint8_t errors = settings.colours[COLOUR_ERRORS], fields = settings.colours[COLOUR_INPUT_FIELDS];
+    uint8_t errors = settings.colours[COLOUR_ERRORS],
+            fields = settings.colours[COLOUR_INPUT_FIELDS];
     for (const Row& r : table) {
         send(ESC_KEY);
         EXPECT_EQ(message_box(r.line1, "", r.kind), 27);
@@ -50,8 +56,10 @@ TEST_F(MessageBox, LayoutOfTheFourKinds) {
         EXPECT_EQ(attr_at(8, r.left + 1), errors);
         for (size_t b = 0; b < r.buttons.size(); b++) {
             const Button& button = r.buttons[b];
-            EXPECT_EQ(text_at(BUTTON_ROW, button.column, int(strlen(button.text))), button.text) << r.kind;
-            EXPECT_EQ(attr_at(BUTTON_ROW, button.column), b == 0 ? fields : errors) << r.kind << button.text;
+            EXPECT_EQ(text_at(BUTTON_ROW, button.column, int(strlen(button.text))), button.text)
+                << r.kind;
+            EXPECT_EQ(attr_at(BUTTON_ROW, button.column), b == 0 ? fields : errors)
+                << r.kind << button.text;
         }
         EXPECT_EQ(screen_text(7, r.left, 2), "  ") << "the box is gone after the answer";
     }
@@ -59,7 +67,8 @@ TEST_F(MessageBox, LayoutOfTheFourKinds) {
 
 TEST_F(MessageBox, LongPathOnTheSecondLineKeepsItsTail) {
     std::string path = "C:\\";
-    for (int i = 0; path.size() < 90; i++) path += char('a' + i % 26);
+    for (int i = 0; path.size() < 90; i++)
+        path += char('a' + i % 26);
     send(ESC_KEY);
     message_box("Cannot access directory", path.c_str(), 0);
     std::string shown = "C:\\..." + path.substr(path.size() - 70);
@@ -140,9 +149,11 @@ TEST_F(MessageBox, ClosingPutsBackWhatWasUnder) {
         put_text(1, r, std::string(size_t(columns), char('A' + r % 26)).c_str());
     }
     std::vector<Cell> before(size_t(rows) * size_t(columns)), after(before.size());
-    for (int r = 0; r < rows; r++) term_read_cells(r, 0, &before[size_t(r) * size_t(columns)], columns);
+    for (int r = 0; r < rows; r++)
+        term_read_cells(r, 0, &before[size_t(r) * size_t(columns)], columns);
     send(ENTER);
     EXPECT_EQ(message_box("Directory already exists", "", 0), 'y');
-    for (int r = 0; r < rows; r++) term_read_cells(r, 0, &after[size_t(r) * size_t(columns)], columns);
+    for (int r = 0; r < rows; r++)
+        term_read_cells(r, 0, &after[size_t(r) * size_t(columns)], columns);
     EXPECT_EQ(before, after);
 }

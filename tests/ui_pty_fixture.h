@@ -26,7 +26,8 @@ namespace ui_pty {
 inline const std::string ESC_KEY = "\x1b[27u", ENTER = "\x1b[13u", TAB = "\x1b[9u";
 inline const std::string SHIFT_TAB = "\x1b[9;2u", BACKSPACE = "\x1b[127u";
 inline const std::string LEFT = "\x1b[D", RIGHT = "\x1b[C", UP = "\x1b[A", DOWN = "\x1b[B";
-inline const std::string HOME = "\x1b[H", END = "\x1b[F", DEL = "\x1b[3~", F1 = "\x1bOP", F10 = "\x1b[21~";
+inline const std::string HOME = "\x1b[H", END = "\x1b[F", DEL = "\x1b[3~", F1 = "\x1bOP",
+                         F10 = "\x1b[21~";
 inline const std::string ALT_DOWN = "\x1b[57443u", ALT_UP = "\x1b[57443;1:3u"; // left Alt alone
 
 // SGR mouse report for a 0-based screen position: button 0 left, 2 right.
@@ -66,7 +67,8 @@ inline void take_snapshot(int64_t, int64_t&) {
     if (!snapshots) return;
     Snapshot s;
     s.cells.resize(size_t(rows) * size_t(columns));
-    for (int r = 0; r < rows; r++) term_read_cells(r, 0, &s.cells[size_t(r) * size_t(columns)], columns);
+    for (int r = 0; r < rows; r++)
+        term_read_cells(r, 0, &s.cells[size_t(r) * size_t(columns)], columns);
     term_get_cursor(s.cursorRow, s.cursorCol);
     s.cursorSize = term_cursor_size();
     snapshots->push_back(std::move(s));
@@ -133,7 +135,8 @@ class PtyScreen : public ::testing::Test {
     // Steps sent one per read of input; a step is one mouse report or keys.
     void script(const std::vector<std::vector<std::string>>& parts) {
         for (const auto& part : parts)
-            for (const std::string& step : part) pending.push_back(step);
+            for (const std::string& step : part)
+                pending.push_back(step);
     }
 
     // The last screen seen before the final key was read.
@@ -154,7 +157,8 @@ class PtyScreen : public ::testing::Test {
         std::vector<Cell> cells(static_cast<size_t>(n));
         term_read_cells(row, col, cells.data(), n);
         std::string s;
-        for (Cell c : cells) s += char(cell_char(c));
+        for (Cell c : cells)
+            s += char(cell_char(c));
         return s;
     }
 };

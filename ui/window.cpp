@@ -210,7 +210,8 @@ int message_box(const char* line1, const char* line2, int kind) {
         break;
     }
     int r;
-    do r = win.run_buttons();
+    do
+        r = win.run_buttons();
     while (r == SHIFT_CHANGE);
     if (r == 13) r = 'y';
     if (r < 0) return ' ';

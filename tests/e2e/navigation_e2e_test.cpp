@@ -28,7 +28,8 @@ void make_file(const std::string& path, size_t size) {
 
 std::string program_path(const std::string& host) {
     std::string s = "C:";
-    for (char c : host) s += c == '/' ? '\\' : c;
+    for (char c : host)
+        s += c == '/' ? '\\' : c;
     return s;
 }
 
@@ -38,7 +39,8 @@ std::string program_path(const std::string& host) {
 struct Dk {
     TempHome home;
     Term t;
-    explicit Dk(const std::string& iniLines = "", std::vector<std::pair<std::string, std::string>> env = {},
+    explicit Dk(const std::string& iniLines = "",
+                std::vector<std::pair<std::string, std::string>> env = {},
                 const std::string& cwd = "") {
         mkdir((home.work + "/alpha").c_str(), 0755);
         mkdir((home.work + "/beta").c_str(), 0755);
@@ -58,7 +60,8 @@ struct Dk {
         o.argv = {DK_BINARY, ini};
         o.home = &home;
         o.env = {{"DK_DRIVES", ""}};
-        for (auto& e : env) o.env.push_back(e);
+        for (auto& e : env)
+            o.env.push_back(e);
         if (!cwd.empty()) o.cwd = cwd;
         start(t, o);
         wait_text(t, "10Quit");
@@ -70,7 +73,8 @@ struct Dk {
 // Cells of a row from a column, one character each.
 std::string cells(const Term& t, int row, int col, int n) {
     std::string s;
-    for (int c = col; c < col + n; c++) s += cell_text(t, row, c);
+    for (int c = col; c < col + n; c++)
+        s += cell_text(t, row, c);
     return s;
 }
 
@@ -78,7 +82,8 @@ std::string cells(const Term& t, int row, int col, int n) {
 int entry_row(const Term& t, const std::string& name, int side = 0) {
     for (int r = 1; r <= 19; r++) {
         std::string shown = cells(t, r, side * 40 + 1, 13);
-        if (shown.compare(0, name.size(), name) == 0 && (name.size() >= 13 || shown[name.size()] == ' '))
+        if (shown.compare(0, name.size(), name) == 0 &&
+            (name.size() >= 13 || shown[name.size()] == ' '))
             return r;
     }
     return -1;
@@ -89,16 +94,20 @@ int attr_of(const Term& t, const std::string& name, int side = 0) {
     return r < 0 ? -1 : cell_attr(t, r, side * 40 + 1);
 }
 
-std::string status(const Term& t, int side = 0) { return cells(t, STATUS_ROW, side * 40 + 1, 38); }
+std::string status(const Term& t, int side = 0) {
+    return cells(t, STATUS_ROW, side * 40 + 1, 38);
+}
 
 bool status_has(Term& t, const std::string& text, int side = 0) {
-    return wait_for(t, [&] { return status(t, side).find(text) != std::string::npos; }, 3000,
-                    "status line: " + text);
+    return wait_for(
+        t, [&] { return status(t, side).find(text) != std::string::npos; }, 3000,
+        "status line: " + text);
 }
 
 bool attr_becomes(Term& t, const std::string& name, int attr, int side = 0) {
-    return wait_for(t, [&] { return attr_of(t, name, side) == attr; }, 3000,
-                    name + " in colour " + std::to_string(attr));
+    return wait_for(
+        t, [&] { return attr_of(t, name, side) == attr; }, 3000,
+        name + " in colour " + std::to_string(attr));
 }
 
 // The terminal layer hands out waiting keys before waiting mouse reports, so
@@ -151,7 +160,8 @@ TEST(Mouse, RightButtonTagsAndDragsPaint) {
     mouse_drag(dk.t, 6, 5, MOUSE_RIGHT);
     mouse_release(dk.t, 6, 5, MOUSE_RIGHT);
     ASSERT_TRUE(status_has(dk.t, "5 bytes in 5 selected files"));
-    for (const char* n : {"f00", "f01", "f02", "f03"}) EXPECT_EQ(attr_of(dk.t, n), TAGGED) << n;
+    for (const char* n : {"f00", "f01", "f02", "f03"})
+        EXPECT_EQ(attr_of(dk.t, n), TAGGED) << n;
     // From a tagged entry the drag untags.
     mouse_press(dk.t, 4, 5, MOUSE_RIGHT); // f02
     mouse_drag(dk.t, 2, 5, MOUSE_RIGHT);
@@ -177,7 +187,8 @@ TEST(Mouse, AutoScrollOnTheFrame) {
     EXPECT_EQ(entry_row(dk.t, "f59"), 19);
     // Held on the top frame: up to the first.
     mouse_press(dk.t, 0, 10);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_attr(dk.t, 1, 1) == DIR_HIGH; }, 3000, "bar on .."));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_attr(dk.t, 1, 1) == DIR_HIGH; }, 3000, "bar on .."));
     mouse_release(dk.t, 0, 10);
     EXPECT_EQ(entry_row(dk.t, "f00"), 2);
     // A right drag from an entry onto the status line tags all it passes.
@@ -207,12 +218,14 @@ TEST(Mouse, KeyBarCountsWhenPressAndReleaseAreOnTheSameKey) {
     mouse_release(dk.t, KEY_BAR_ROW, 79);
     ASSERT_TRUE(wait_text(dk.t, "Are you sure you want to exit RO/2 ?"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Are you sure"); }, 3000, "box gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Are you sure"); }, 3000, "box gone"));
     // The right button gives the Alt keys: Alt-F1 chooses the left drive.
     mouse_click(dk.t, KEY_BAR_ROW, 2, MOUSE_RIGHT);
     ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Choose left"); }, 3000, "dialog gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Choose left"); }, 3000, "dialog gone"));
     quit(dk.t);
 }
 
@@ -308,7 +321,8 @@ TEST(Drives, AltF1ChoosesAmongTheMappedDrives) {
         if (cell_text(dk.t, lineRow, c) == "E") eCol = c;
     ASSERT_GT(eCol, 0);
     mouse_click(dk.t, lineRow, eCol);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "efile", 1) > 0; }, 3000, "efile on the right"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "efile", 1) > 0; }, 3000, "efile on the right"));
     // The active panel stays the left one.
     EXPECT_TRUE(screen_contains(dk.t, "D:\\>"));
     // Home and Enter choose the first drive, C:, back in its current directory.
@@ -334,7 +348,8 @@ TEST(Drives, VanishedDriveGetsTheRetryWindow) {
     ASSERT_TRUE(wait_text(dk.t, "Error reading drive. Press ENTER to retry,"));
     ASSERT_TRUE(wait_text(dk.t, "ESC to abort or a new drive letter:"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Error reading"); }, 3000, "window gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Error reading"); }, 3000, "window gone"));
     EXPECT_TRUE(screen_contains(dk.t, dk.work() + ">")) << "the panel is unchanged";
     // Enter retries; a letter switches the attempt to another drive.
     send_key(dk.t, Key::F1, MOD_ALT);
@@ -370,28 +385,35 @@ TEST(Panels, CtrlUSwapsAndTheActivePanelMovesWithIt) {
     send_key(dk.t, Key::Tab);
     ASSERT_TRUE(wait_text(dk.t, alpha + ">"));
     send(dk.t, ctrl('u'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "inner.txt", 1) > 0; }, 3000, "alpha on the right"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "inner.txt", 1) > 0; }, 3000, "alpha on the right"));
     EXPECT_EQ(entry_row(dk.t, "inner.txt", 0), -1);
     EXPECT_TRUE(screen_contains(dk.t, alpha + ">")) << "the prompt follows the active panel";
     send(dk.t, ctrl('u'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "inner.txt", 0) > 0; }, 3000, "alpha back left"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "inner.txt", 0) > 0; }, 3000, "alpha back left"));
     quit(dk.t);
 }
 
 TEST(Panels, CtrlOTwiceRestoresThePanelsThatWereOn) {
     Dk dk;
     send(dk.t, ctrl('o'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔" && cell_text(dk.t, 0, 40) != "╔"; },
-                         3000, "both panels off"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔" && cell_text(dk.t, 0, 40) != "╔"; }, 3000,
+        "both panels off"));
     send(dk.t, ctrl('o'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔" && cell_text(dk.t, 0, 40) == "╔"; },
-                         3000, "both back"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔" && cell_text(dk.t, 0, 40) == "╔"; }, 3000,
+        "both back"));
     send_key(dk.t, Key::F1, MOD_CTRL); // left off
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left off"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left off"));
     send(dk.t, ctrl('o'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 40) != "╔"; }, 3000, "right off"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 40) != "╔"; }, 3000, "right off"));
     send(dk.t, ctrl('o'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 40) == "╔"; }, 3000, "right back"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 40) == "╔"; }, 3000, "right back"));
     EXPECT_NE(cell_text(dk.t, 0, 0), "╔") << "the left panel stays off";
     quit(dk.t);
 }
@@ -408,7 +430,8 @@ TEST(Panels, CompareDirectoriesFromTheMenu) {
     send_text(dk.t, "c");
     ASSERT_TRUE(status_has(dk.t, "5 bytes in 1 selected file", 0));
     ASSERT_TRUE(status_has(dk.t, "16 bytes in 3 selected files", 1));
-    for (const char* n : {"readme.txt", "zeta.c", "notes.txt"}) EXPECT_EQ(attr_of(dk.t, n, 1), TAGGED) << n;
+    for (const char* n : {"readme.txt", "zeta.c", "notes.txt"})
+        EXPECT_EQ(attr_of(dk.t, n, 1), TAGGED) << n;
     EXPECT_NE(attr_of(dk.t, "beta", 1), TAGGED) << "directories stay untagged";
     quit(dk.t);
 }
@@ -431,8 +454,10 @@ TEST(Filter, DialogFromTheLeftMenu) {
     EXPECT_EQ(cell_attr(dk.t, 6, 78), 0x70);
     send_text(dk.t, "*.c !x*");
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Filter for"); }, 3000, "dialog gone"));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "readme.txt", 0) < 0; }, 3000, "readme filtered"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Filter for"); }, 3000, "dialog gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "readme.txt", 0) < 0; }, 3000, "readme filtered"));
     EXPECT_GT(entry_row(dk.t, "zeta.c", 0), 0);
     EXPECT_GT(entry_row(dk.t, "alpha", 0), 0) << "directories are never filtered";
     EXPECT_GT(entry_row(dk.t, "readme.txt", 1), 0) << "the right panel keeps its own filter";
@@ -443,7 +468,8 @@ TEST(Filter, DialogFromTheLeftMenu) {
     EXPECT_EQ(cells(dk.t, 6, 2, 8), "*.c !x* ");
     send_text(dk.t, "zzz");
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Filter for"); }, 3000, "dialog gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Filter for"); }, 3000, "dialog gone"));
     EXPECT_GT(entry_row(dk.t, "zeta.c", 0), 0);
     quit(dk.t);
 }
@@ -451,20 +477,23 @@ TEST(Filter, DialogFromTheLeftMenu) {
 TEST(Filter, BadPatternsAndLongInput) {
     Dk dk;
     std::string many;
-    for (int i = 0; i < 45; i++) many += "p" + std::to_string(i) + " ";
+    for (int i = 0; i < 45; i++)
+        many += "p" + std::to_string(i) + " ";
     std::string control = "\x01\x02[\x07]*\x1b[A";
-    const std::vector<std::string> inputs = {"[ab *.c ]x", "[", "*[", many + "*.txt", " ", control,
-                                             std::string(300, 'w')};
+    const std::vector<std::string> inputs = {
+        "[ab *.c ]x", "[", "*[", many + "*.txt", " ", control, std::string(300, 'w')};
     for (const std::string& in : inputs) {
         send_key(dk.t, Key::F9);
         send_text(dk.t, "ll");
         ASSERT_TRUE(wait_text(dk.t, "Filter for left panel"));
         send_paste(dk.t, in);
         send_key(dk.t, Key::Enter);
-        ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Filter for"); }, 3000, "dialog gone"));
+        ASSERT_TRUE(wait_for(
+            dk.t, [&] { return !screen_contains(dk.t, "Filter for"); }, 3000, "dialog gone"));
     }
     // The last filter (300 w's, cut to 199) hides every file.
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "zeta.c", 0) < 0; }, 3000, "files hidden"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "zeta.c", 0) < 0; }, 3000, "files hidden"));
     EXPECT_GT(entry_row(dk.t, "alpha", 0), 0);
     // 40 patterns are kept: "*.txt" as the 46th is lost.
     send_key(dk.t, Key::F9);
@@ -504,8 +533,9 @@ TEST(Selection, GreyPlusMinusStarAndCtrlGreyPlus) {
     EXPECT_EQ(attr_of(dk.t, "alpha"), 0x1A);
     // Ctrl-Grey - untags all, Ctrl-Grey + tags every file.
     send(dk.t, "\x1bO5m");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return status(dk.t).find("selected") == std::string::npos; }, 3000,
-                         "nothing tagged"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return status(dk.t).find("selected") == std::string::npos; }, 3000,
+        "nothing tagged"));
     send(dk.t, "\x1bO5k");
     ASSERT_TRUE(status_has(dk.t, "16 bytes in 3 selected files"));
     // The '+' of the main keyboard types into the command line.
@@ -523,7 +553,8 @@ TEST(Selection, GreyPlusMinusStarAndCtrlGreyPlus) {
     ASSERT_TRUE(wait_text(dk.t, "Unselect the files"));
     send_text(dk.t, "*");
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Unselect"); }, 3000, "window gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Unselect"); }, 3000, "window gone"));
     ASSERT_TRUE(status_has(dk.t, "16 bytes in 3 selected files"));
     quit(dk.t);
 }
@@ -532,21 +563,24 @@ TEST(Sorting, CtrlFKeysAndReverseTwice) {
     Dk dk;
     // Size order: zeta.c 7, readme.txt 6, notes.txt 3 (directories first by name).
     send_key(dk.t, Key::F6, MOD_CTRL);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "zeta.c") < entry_row(dk.t, "notes.txt"); }, 3000,
-                         "size order"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "zeta.c") < entry_row(dk.t, "notes.txt"); }, 3000,
+        "size order"));
     EXPECT_LT(entry_row(dk.t, "zeta.c"), entry_row(dk.t, "readme.txt"));
     EXPECT_LT(entry_row(dk.t, "many"), entry_row(dk.t, "zeta.c"));
     send_key(dk.t, Key::F8, MOD_CTRL); // reverse: smallest first, directories still first
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "notes.txt") < entry_row(dk.t, "zeta.c"); }, 3000,
-                         "reversed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "notes.txt") < entry_row(dk.t, "zeta.c"); }, 3000,
+        "reversed"));
     EXPECT_LT(entry_row(dk.t, "many"), entry_row(dk.t, "notes.txt"));
     EXPECT_EQ(entry_row(dk.t, ".."), 1);
     send_key(dk.t, Key::F8, MOD_CTRL);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "zeta.c") < entry_row(dk.t, "notes.txt"); }, 3000,
-                         "size order again"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "zeta.c") < entry_row(dk.t, "notes.txt"); }, 3000,
+        "size order again"));
     send_key(dk.t, Key::F3, MOD_CTRL); // name
-    ASSERT_TRUE(wait_for(dk.t, [&] { return entry_row(dk.t, "notes.txt") < entry_row(dk.t, "readme.txt"); }, 3000,
-                         "name order"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return entry_row(dk.t, "notes.txt") < entry_row(dk.t, "readme.txt"); }, 3000,
+        "name order"));
     quit(dk.t);
 }
-
