@@ -46,6 +46,10 @@ int by_size(const FileEntry& a, const FileEntry& b) {
     return by_name(a, b);
 }
 
+int by_nothing(const FileEntry&, const FileEntry&) {
+    return 0;
+}
+
 } // namespace
 
 int compare_names(const char* a, const char* b) {
@@ -57,26 +61,13 @@ int compare_names(const char* a, const char* b) {
 }
 
 int compare_entries(int mode, const FileEntry& a, const FileEntry& b) {
+    using Compare = int (*)(const FileEntry&, const FileEntry&);
+    // Indexed by sort mode: the reversed modes share the comparisons.
+    static const Compare table[10] = {by_name, by_extension, by_time, by_size, by_nothing,
+                                      by_name, by_extension, by_time, by_size, by_nothing};
     if (a.sortClass != b.sortClass) return a.sortClass < b.sortClass ? -1 : 1;
-    int r;
-    switch (mode % 5) {
-    case 0:
-        r = by_name(a, b);
-        break;
-    case 1:
-        r = by_extension(a, b);
-        break;
-    case 2:
-        r = by_time(a, b);
-        break;
-    case 3:
-        r = by_size(a, b);
-        break;
-    default:
-        r = 0;
-        break;
-    }
-    return r * sortDirection;
+    Compare compare = mode >= 0 && mode < 10 ? table[mode] : by_name;
+    return compare(a, b) * sortDirection;
 }
 
 void sort_panel(Panel& p) {

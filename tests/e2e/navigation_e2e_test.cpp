@@ -110,6 +110,18 @@ bool attr_becomes(Term& t, const std::string& name, int attr, int side = 0) {
         name + " in colour " + std::to_string(attr));
 }
 
+// Drives D: and E: mapped to two folders of a temporary tree; E: holds efile.
+struct TwoDrives {
+    TempHome home;
+    std::string d = home.root + "/dd", e = home.root + "/ee";
+    TwoDrives() {
+        mkdir(d.c_str(), 0755);
+        mkdir(e.c_str(), 0755);
+        make_file(e + "/efile", 1);
+    }
+    std::pair<std::string, std::string> map() const { return {"DK_DRIVES", "D=" + d + ";E=" + e}; }
+};
+
 // The terminal layer hands out waiting keys before waiting mouse reports, so
 // a key is sent only once the mouse events before it were taken.
 void quit(Term& t) {
@@ -298,13 +310,9 @@ TEST(QuickSearch, EmptyPanelIsHarmless) {
 }
 
 TEST(Drives, AltF1ChoosesAmongTheMappedDrives) {
-    TempHome drives;
-    std::string d = drives.root + "/dd", e = drives.root + "/ee";
-    mkdir(d.c_str(), 0755);
-    mkdir(e.c_str(), 0755);
-    make_file(d + "/dfile", 1);
-    make_file(e + "/efile", 1);
-    Dk dk("", {{"DK_DRIVES", "D=" + d + ";E=" + e}});
+    TwoDrives drives;
+    make_file(drives.d + "/dfile", 1);
+    Dk dk("", {drives.map()});
     send_key(dk.t, Key::F1, MOD_ALT);
     ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
     send_text(dk.t, "d");
@@ -335,12 +343,9 @@ TEST(Drives, AltF1ChoosesAmongTheMappedDrives) {
 }
 
 TEST(Drives, VanishedDriveGetsTheRetryWindow) {
-    TempHome drives;
-    std::string d = drives.root + "/dd", e = drives.root + "/ee";
-    mkdir(d.c_str(), 0755);
-    mkdir(e.c_str(), 0755);
-    make_file(e + "/efile", 1);
-    Dk dk("", {{"DK_DRIVES", "D=" + d + ";E=" + e}});
+    TwoDrives drives;
+    const std::string& d = drives.d;
+    Dk dk("", {drives.map()});
     rmdir(d.c_str());
     send_key(dk.t, Key::F1, MOD_ALT);
     ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
