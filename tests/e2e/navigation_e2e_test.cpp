@@ -554,6 +554,15 @@ TEST(Selection, GreyPlusMinusStarAndCtrlGreyPlus) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_quiet(dk.t, 100));
     ASSERT_TRUE(status_has(dk.t, "16 bytes in 3 selected files"));
+    // An empty pattern matches no name.
+    send(dk.t, greyMinus);
+    ASSERT_TRUE(wait_text(dk.t, "Unselect the files"));
+    send_key(dk.t, Key::Del);
+    send_key(dk.t, Key::Del);
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Unselect"); }, 3000, "window gone"));
+    ASSERT_TRUE(status_has(dk.t, "16 bytes in 3 selected files"));
     send(dk.t, greyMinus);
     ASSERT_TRUE(wait_text(dk.t, "Unselect the files"));
     send_text(dk.t, "*");
