@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int64_t NO_HINT = INT64_MAX;
+constexpr int64_t NO_HINT = VIEW_NO_HINT;
 
 ViewMode text_mode(int width, bool wrap) {
     ViewMode m;
@@ -153,8 +153,9 @@ TEST(ViewerLines, BackwardAgreesWithForwardOverMixedLineEnds) {
         for (int i = 0; i < 300; i++) {
             int64_t p = int64_t(rng() % content.size());
             int64_t expected = *(std::upper_bound(starts.begin(), starts.end(), p) - 1);
-            int64_t hint = NO_HINT;
+            int64_t hint = NO_HINT, itself = p;
             ASSERT_EQ(line_start_at(t.file, m, p, hint), expected) << "at " << p;
+            ASSERT_EQ(line_start_at(t.file, m, p, itself), expected) << "at " << p << ", hint there";
         }
     }
 }

@@ -165,6 +165,7 @@ int64_t previous_line_start(ViewFile& f, const ViewMode& m, int64_t pos, int64_t
 
 int64_t line_start_at(ViewFile& f, const ViewMode& m, int64_t pos, int64_t& hint) {
     if (m.hex || pos <= 0) return pos < 0 ? 0 : pos;
+    if (hint >= pos) hint = VIEW_NO_HINT; // pos itself is not known to start a line
     return previous_line_start(f, m, pos + 1, hint);
 }
 

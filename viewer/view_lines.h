@@ -15,6 +15,7 @@
 #include "viewer/view_cache.h"
 
 constexpr int64_t VIEW_LONG_LINE = 65536;
+constexpr int64_t VIEW_NO_HINT = INT64_MAX; // no line start is known: the next backward move scans
 constexpr int VIEW_HEX_BYTES = 16;
 
 // How the file is shown.
@@ -51,8 +52,9 @@ bool long_line_break(ViewFile& file, int64_t pos);
 int64_t text_line_start(ViewFile& file, int64_t pos, int64_t hint);
 // The start of the display line after the one starting at pos; size + 1 at the end of the file.
 int64_t next_line_start(ViewFile& file, const ViewMode& mode, int64_t pos);
-// The last display-line start before pos. hint: a text-line start at or before pos,
-// kept to spare backward scans (updated when a scan finds a nearer one).
+// The last display-line start before pos. hint: a text-line start before pos,
+// kept to spare backward scans (updated when a scan finds a nearer one), or
+// anything at or after pos (VIEW_NO_HINT) for none.
 int64_t previous_line_start(ViewFile& file, const ViewMode& mode, int64_t pos, int64_t& hint);
 // The start of the display line holding pos (pos itself when it starts one).
 int64_t line_start_at(ViewFile& file, const ViewMode& mode, int64_t pos, int64_t& hint);

@@ -129,7 +129,7 @@ void set_wrap(Viewer& v, bool on) {
 }
 
 void toggle_hex(Viewer& v) {
-    v.lineHint = v.top;
+    v.lineHint = VIEW_NO_HINT;
     v.mode.hex = !v.mode.hex;
     if (!v.mode.hex) v.top = line_start_at(viewFile, v.mode, v.top, v.lineHint);
     v.labels[3] = v.mode.hex ? "4ASCII" : "4Hex";
@@ -173,14 +173,14 @@ void key_page_down(Viewer& v) {
 }
 
 void key_end(Viewer& v) {
-    v.lineHint = viewFile.size;
+    v.lineHint = VIEW_NO_HINT;
     v.top = step_back(v, viewFile.size, v.textRows - 1);
     redraw(v);
 }
 
 // Shows the match at m: its line in the fifth row when it can, highlighted.
 void show_match(Viewer& v, int64_t m, int64_t length) {
-    int64_t hint = m;
+    int64_t hint = VIEW_NO_HINT;
     int64_t start = v.mode.hex ? m : line_start_at(viewFile, v.mode, m, hint);
     v.lineHint = hint;
     v.top = step_back(v, start, 4);
@@ -272,12 +272,10 @@ void do_key(Viewer& v, KeyCode key) {
         toggle_hex(v);
         break;
     case KEY_F7:
-        v.lineHint = v.searchFrom;
         viewer_search(v, true);
         break;
     case KEY_SHIFT_F7:
     case KEY_ALT_F7:
-        v.lineHint = v.searchFrom;
         viewer_search(v, false);
         break;
     case KEY_HOME:
@@ -291,7 +289,7 @@ void do_key(Viewer& v, KeyCode key) {
         key_end(v);
         break;
     case KEY_PGUP:
-        v.lineHint = v.top;
+        v.lineHint = VIEW_NO_HINT;
         v.top = step_back(v, v.top, v.textRows - 1);
         redraw(v);
         break;
