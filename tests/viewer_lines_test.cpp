@@ -155,7 +155,8 @@ TEST(ViewerLines, BackwardAgreesWithForwardOverMixedLineEnds) {
             int64_t expected = *(std::upper_bound(starts.begin(), starts.end(), p) - 1);
             int64_t hint = NO_HINT, itself = p;
             ASSERT_EQ(line_start_at(t.file, m, p, hint), expected) << "at " << p;
-            ASSERT_EQ(line_start_at(t.file, m, p, itself), expected) << "at " << p << ", hint there";
+            ASSERT_EQ(line_start_at(t.file, m, p, itself), expected)
+                << "at " << p << ", hint there";
         }
     }
 }

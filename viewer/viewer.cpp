@@ -1,8 +1,10 @@
 // The file viewer: the whole screen shows one file as text or as a hex dump,
 // with a status line above and the key bar below.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "config/settings.h"
@@ -21,6 +23,8 @@
 #include "viewer/viewer.h"
 
 namespace {
+
+constexpr int AUTO_SCROLL_FRAME_MS = 16;
 
 char searchText[81] = ""; // the last search string, kept for the program's life
 ViewFile viewFile;        // its cache is emptied whenever the viewer leaves
@@ -230,6 +234,8 @@ void check_file(Viewer& v) {
         std::string text = std::string("Error: ") + std::strerror(viewFile.readError);
         viewFile.readError = 0;
         message_box(text.c_str(), v.name, 0);
+    } else if (viewFile.shrunk) {
+        view_reload(viewFile); // the cached blocks may be stale too
     }
     if (!changed) return;
     viewFile.shrunk = false;
@@ -347,8 +353,11 @@ KeyCode auto_scroll_key(Viewer& v) {
         v.mouse.zone = 0;
         return 0;
     }
-    if (settings.scrolldelay != 0 && !windowedSession) term_wait_input(settings.scrolldelay);
-    if (v.zonePasses++ == 1 && v.mouse.rightPress) term_wait_input(100);
+    // A terminal window shows a step at once: there a step waits one frame.
+    int delay =
+        settings.scrolldelay != 0 && !windowedSession ? settings.scrolldelay : AUTO_SCROLL_FRAME_MS;
+    if (v.zonePasses++ == 1 && v.mouse.rightPress) delay += 100;
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     return v.mouse.zone;
 }
 
@@ -421,13 +430,9 @@ int view_file(const char* name) {
     for (;;) {
         KeyCode key = next_key(v);
         if (key == 27 || key == KEY_F10) break;
-        int64_t top = v.top, offset = v.hOffset;
         do_key(v, key);
         check_file(v);
         draw_view_status(v);
-        // A zone that cannot move any further waits for the mouse instead of spinning.
-        if (v.mouse.zone && key == v.mouse.zone && top == v.top && offset == v.hOffset)
-            term_wait_input(50);
     }
     view_close(viewFile);
     settings.clock = clock;
