@@ -65,6 +65,8 @@ big=$(median $drive dk-end "$dk" "$dir/big.txt")
 less=$(median $drive less-end "$dir/big.txt")
 echo "dk /V + End + quit, 2 GiB text:        $big s"
 echo "less +G + quit, 2 GiB text:            $less s  (dk / less: $(ratio "$big" "$less"))"
+lessn=$(median $drive less-n-end "$dir/big.txt")
+echo "less -n +G + quit, 2 GiB text:         $lessn s  (dk / less -n: $(ratio "$big" "$lessn"))"
 
 search=$(median $drive dk-search "$dk" "$dir/big.txt" needle_near_end_42)
 grep=$(median timed grep -c -F -i needle_near_end_42 "$dir/big.txt")

@@ -4,6 +4,7 @@ it took, from start to exit, in seconds.
 
   viewer_drive.py dk-end DK FILE          dk /V FILE, End, wait for the end marker, F10
   viewer_drive.py less-end FILE           less +G FILE, wait for the end marker, q
+  viewer_drive.py less-n-end FILE         the same with less -n (no line numbers counted)
   viewer_drive.py dk-search DK FILE TEXT  dk /V FILE, F7, TEXT, Enter, wait for TEXT upper-cased, F10
 
 The end marker is the text "#THE_END_MARKER#" that the benchmark files end with.
@@ -84,8 +85,8 @@ def main():
         s.send(END)
         s.wait_for(END_MARKER)
         s.send(F10)
-    elif mode == "less-end":
-        s = Session(["less", "+G", sys.argv[2]], home)
+    elif mode in ("less-end", "less-n-end"):
+        s = Session(["less"] + (["-n"] if mode == "less-n-end" else []) + ["+G", sys.argv[2]], home)
         s.wait_for(END_MARKER)
         s.send(b"q")
     elif mode == "dk-search":

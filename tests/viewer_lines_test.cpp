@@ -161,6 +161,30 @@ TEST(ViewerLines, BackwardAgreesWithForwardOverMixedLineEnds) {
     }
 }
 
+// Stepping back n lines at once lands where n single steps land.
+TEST(ViewerLines, StepBackManyLinesAgreesWithSingleSteps) {
+    std::mt19937 rng(3);
+    std::string content;
+    for (int line = 0; line < 300; line++) {
+        content += std::string(rng() % 3 == 0 ? rng() % 400 : rng() % 30, 'a' + char(line % 26));
+        content += rng() % 2 ? "\r\n" : "\n";
+    }
+    content += std::string(size_t(3 * VIEW_LONG_LINE), 'z'); // a long last line
+    ViewTestFile t(content);
+    for (ViewMode m : {text_mode(80, true), text_mode(80, false), text_mode(17, true)}) {
+        for (int i = 0; i < 60; i++) {
+            int64_t pos = i == 0 ? t.file.size : int64_t(rng() % (content.size() + 1));
+            int n = int(rng() % 40);
+            int64_t hint = VIEW_NO_HINT, expected = pos;
+            for (int k = 0; k < n && expected > 0; k++)
+                expected = previous_line_start(t.file, m, expected, hint);
+            int64_t fresh = VIEW_NO_HINT;
+            ASSERT_EQ(step_back_lines(t.file, m, pos, n, fresh), n ? expected : pos)
+                << n << " lines back from " << pos << " width " << m.width;
+        }
+    }
+}
+
 TEST(ViewerLines, LongLinesBreakEveryLongLineBytes) {
     const int64_t K = VIEW_LONG_LINE;
     ViewTestFile t("head\n" + std::string(size_t(3 * K + 100), 'x') + "\ntail");
@@ -202,9 +226,8 @@ TEST(ViewerLines, EndOfAHugeFileReadsFewBlocks) {
         reads = 0;
         for (ViewMode m : {text_mode(80, true), text_mode(80, false)}) {
             // End: 22 lines back from the end, a page of 23 rows with the last one empty.
-            int64_t hint = t.file.size, top = t.file.size;
-            for (int step = 0; step < 22; step++)
-                top = previous_line_start(t.file, m, top, hint);
+            int64_t hint = VIEW_NO_HINT;
+            int64_t top = step_back_lines(t.file, m, t.file.size, 22, hint);
             EXPECT_GT(top, t.file.size - 23 * VIEW_LONG_LINE);
             std::vector<ViewRow> rows(23);
             EXPECT_EQ(view_page(t.file, m, top, 23, 0, rows.data()), -1);
@@ -212,7 +235,7 @@ TEST(ViewerLines, EndOfAHugeFileReadsFewBlocks) {
         view_read_hook = saved;
         counts[i] = reads;
     }
-    EXPECT_LT(counts[1], 1000);
+    EXPECT_LT(counts[1], 500); // unwrapped, each row is a 64 KiB piece
     EXPECT_LE(counts[1], counts[0] + 8); // no work grows with the size
 }
 

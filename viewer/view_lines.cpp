@@ -2,6 +2,7 @@
 #include "viewer/view_lines.h"
 
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -145,22 +146,47 @@ int64_t next_line_start(ViewFile& f, const ViewMode& m, int64_t pos) {
     return scan_text_line(f, m, pos, 0, nullptr, ViewMark{});
 }
 
+// A text-line start before pos to walk forward from: the hint when it is
+// near enough, else the start of the text line holding pos - 1 (the new hint).
+static int64_t walk_origin(ViewFile& f, int64_t pos, int64_t& hint) {
+    if (hint >= 0 && hint < pos && pos - hint <= 2 * K) return hint;
+    hint = text_line_start(f, pos - 1, hint);
+    return hint;
+}
+
 int64_t previous_line_start(ViewFile& f, const ViewMode& m, int64_t pos, int64_t& hint) {
     if (pos > f.size + 1) pos = f.size + 1;
     if (pos <= 1) return 0;
     if (m.hex) return pos < VIEW_HEX_BYTES ? 0 : pos - VIEW_HEX_BYTES;
-    int64_t s;
-    if (hint >= 0 && hint < pos && pos - hint <= 2 * K) {
-        s = hint;
-    } else {
-        s = text_line_start(f, pos - 1, hint);
-        hint = s;
-    }
-    for (;;) {
+    for (int64_t s = walk_origin(f, pos, hint);;) {
         int64_t n = next_line_start(f, m, s);
         if (n >= pos || n <= s) return s;
         s = n;
     }
+}
+
+int64_t step_back_lines(ViewFile& f, const ViewMode& m, int64_t pos, int n, int64_t& hint) {
+    if (pos > f.size + 1) pos = f.size + 1;
+    if (m.hex) {
+        for (int i = 0; i < n && pos > 0; i++)
+            pos = pos < VIEW_HEX_BYTES ? 0 : pos - VIEW_HEX_BYTES;
+        return pos;
+    }
+    std::vector<int64_t> ring(size_t(n > 0 ? n : 1)); // the last n starts of one walk
+    while (n > 0 && pos > 1) {
+        int64_t origin = walk_origin(f, pos, hint);
+        size_t count = 0;
+        for (int64_t p = origin; p < pos;) {
+            ring[count++ % ring.size()] = p;
+            int64_t next = next_line_start(f, m, p);
+            if (next <= p) break;
+            p = next;
+        }
+        if (count >= size_t(n)) return ring[(count - size_t(n)) % ring.size()];
+        n -= int(count);
+        pos = origin;
+    }
+    return n > 0 ? 0 : pos;
 }
 
 int64_t line_start_at(ViewFile& f, const ViewMode& m, int64_t pos, int64_t& hint) {

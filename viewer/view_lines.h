@@ -56,6 +56,9 @@ int64_t next_line_start(ViewFile& file, const ViewMode& mode, int64_t pos);
 // kept to spare backward scans (updated when a scan finds a nearer one), or
 // anything at or after pos (VIEW_NO_HINT) for none.
 int64_t previous_line_start(ViewFile& file, const ViewMode& mode, int64_t pos, int64_t& hint);
+// n display lines back from pos (stopping at 0): previous_line_start n times,
+// with one forward walk per text line instead of one per step.
+int64_t step_back_lines(ViewFile& file, const ViewMode& mode, int64_t pos, int n, int64_t& hint);
 // The start of the display line holding pos (pos itself when it starts one).
 int64_t line_start_at(ViewFile& file, const ViewMode& mode, int64_t pos, int64_t& hint);
 // Builds the row of the display line at pos, skip columns scrolled off to the

@@ -110,9 +110,7 @@ void draw_labels(Viewer& v) {
 
 // Steps back n display lines from pos (stopping at 0).
 int64_t step_back(Viewer& v, int64_t pos, int n) {
-    for (int i = 0; i < n && pos > 0; i++)
-        pos = previous_line_start(viewFile, v.mode, pos, v.lineHint);
-    return pos;
+    return step_back_lines(viewFile, v.mode, pos, n, v.lineHint);
 }
 
 // Makes top a start of a line in the mode now in force (F2, F4).
