@@ -257,6 +257,21 @@ TEST(ViewerE2E, OneTenMegabyteLineAndBinaryBytes) {
     EXPECT_EQ(wait_exit(v.t), 0);
 }
 
+TEST(ViewerE2E, F1ShowsHelpAndComesBack) {
+    std::string text = numbered_lines(30);
+    Viewer v("help.txt", &text);
+    ASSERT_TRUE(shown(v.t, "line 001"));
+    send_key(v.t, Key::F1);
+    ASSERT_TRUE(settled(v.t, [&] {
+        return screen_contains(v.t, "Esc to Exit") || screen_contains(v.t, "Help not loaded");
+    }));
+    EXPECT_NE(row_text(v.t, 5).substr(0, 8), "line 005"); // the help covers the text
+    send_key(v.t, Key::Esc);
+    ASSERT_TRUE(settled(v.t, [&] { return row_text(v.t, 5).substr(0, 8) == "line 005"; }));
+    send_key(v.t, Key::F10);
+    EXPECT_EQ(wait_exit(v.t), 0);
+}
+
 TEST(ViewerE2E, EmptyFileShowsAHundredPercent) {
     std::string empty;
     Viewer v("empty.txt", &empty);
