@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "config/settings.h"
 #include "core/strings.h"
 #include "editor/buffer.h"
 #include "editor/clip.h"
@@ -64,6 +65,8 @@ struct Boxes {
 
 // Opens a session on a text (lines separated by "\n") with the cursor at (line, pos).
 inline void open_on(const std::string& body, int32_t line = 0, int32_t pos = 0) {
+    // The editor's own clipboard only: the desktop exchange has tests of its own.
+    settings.pmclip = false;
     release_text();
     reset_session("C:\\test.txt");
     ASSERT_TRUE(reserve_text());
