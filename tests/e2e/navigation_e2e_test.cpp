@@ -210,7 +210,7 @@ TEST(Mouse, AutoScrollOnTheFrame) {
     mouse_release(dk.t, STATUS_ROW, 5, MOUSE_RIGHT);
     // Every row still shows its entry after the single-row scrolls.
     for (int r = 1; r <= 19; r++) {
-        char name[8];
+        char name[16];
         snprintf(name, sizeof name, "f%02d", 40 + r);
         EXPECT_EQ(cells(dk.t, r, 1, 3), name) << "row " << r;
     }
