@@ -44,6 +44,43 @@ std::string exec_argument(const std::string& s) {
     return q + "\"";
 }
 
+// Length of the UTF-8 sequence at s[i], or 0 when the bytes are not one.
+size_t utf8_length(const std::string& s, size_t i) {
+    uint8_t c = uint8_t(s[i]);
+    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; k++)
+        if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return 0;
+    if (n == 2 && c < 0xC2) return 0; // overlong
+    return n;
+}
+
+// True when a launcher can hold the text as it is: UTF-8 without control characters.
+bool launcher_safe(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = utf8_length(s, i);
+        if (n == 0 || (n == 1 && (uint8_t(s[i]) < 32 || s[i] == 127))) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A title a launcher can show: bytes that are not UTF-8 and control characters become '?'.
+std::string launcher_title(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = utf8_length(s, i);
+        if (n == 0 || (n == 1 && (uint8_t(s[i]) < 32 || s[i] == 127))) {
+            out += '?';
+            i++;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
+}
+
 // A file name for the object: no slash, never empty, never hidden by a dot.
 std::string safe_file_name(std::string s) {
     for (char& c : s)
@@ -95,7 +132,9 @@ int make_object(const std::string& programPath, bool executable, bool isDirector
     if (!isDirectory && is_program_file(name, executable)) {
         std::string dir = host.substr(0, host.rfind('/'));
         if (dir.empty()) dir = "/";
-        std::string text = launcher_text(title, host, dir);
+        // A launcher names its program in UTF-8; other bytes cannot be started from one.
+        if (!launcher_safe(host)) return ERR_INVALID_NAME;
+        std::string text = launcher_text(launcher_title(title), host, dir);
         std::string target = desktopProgram + safe_file_name(title) + ".desktop";
         FileHandle h;
         int rc = file_create(target, 0, false, h);
@@ -116,7 +155,8 @@ int make_object(const std::string& programPath, bool executable, bool isDirector
 
 void desktop_objects(Panel* ps, int active) {
     Panel& p = ps[active];
-    if (!p.showing || p.type != TYPE_FILES || p.count == 0) return;
+    // Objects are made for files and directories of a listing, never for "..".
+    if (!p.showing || p.type != TYPE_FILES || p.style == STYLE_TREE || p.count == 0) return;
     FileEntry* cur = current_entry(p);
     if (p.taggedCount == 0 && (!cur || strcmp(cur->name, "..") == 0)) return;
     std::string name = p.taggedCount ? "" : std::string(cur->name).substr(0, 76);
@@ -133,13 +173,10 @@ void desktop_objects(Panel* ps, int active) {
         put_text(CENTRED, 2, name.c_str());
         win.add_button(inner / 2 - 8, 4, "OK", 'y');
         win.add_button(inner / 2, 4, "Cancel", 27);
-        for (;;) {
-            answer = win.run_buttons();
-            if (answer == 13) answer = 'y';
-            if (answer == 27 || answer == 'n' || answer == 'N' || answer == 'y' || answer == 'Y') break;
-        }
+        do answer = win.run_buttons();
+        while (answer != 27 && answer != 'n' && answer != 'y');
     }
-    if (answer != 'y' && answer != 'Y') return;
+    if (answer != 'y') return;
     std::string desktop = user_desktop_dir();
     if (p.taggedCount) {
         for (int k = 0; k < p.count; k++) {

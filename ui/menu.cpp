@@ -20,8 +20,6 @@ const char* const titles[5] = {"  Left  ", "  Files  ", "  Commands  ", "  Optio
 const int titleStart[5] = {2, 10, 19, 31, 42};
 const char barKeys[5] = {'l', 'f', 'c', 'o', 'r'};
 
-#define ITEM(text, key, value) {text, 0, ' ', value}
-
 Menu make_side(bool right) {
     Menu m{15, 21, {}};
     MenuItem items[15] = {
@@ -222,20 +220,20 @@ int run_menu(int side, bool resume) {
                     break;
                 }
             } else {
-                if (release && ev.row == 0) {
+                if (ev.row == 0) {
+                    // Another title: an open pull-down follows with the item kept;
+                    // a closed bar starts again at item 0.
                     int mm = menu_at_column(ev.column);
-                    if (mm != s.menu) set_menu(mm);
-                    if (!s.dropped) {
+                    if (mm != s.menu) {
+                        int item = s.item;
+                        set_menu(mm);
+                        if (s.dropped) s.item = item;
+                    }
+                    // The release of a click on a title drops its menu.
+                    if (release && !s.dropped) {
                         s.dropped = true;
                         s.item = 0;
                         redrawBar = true;
-                    }
-                } else if (ev.row == 0) {
-                    int mm = menu_at_column(ev.column);
-                    if (mm != s.menu) {
-                        bool was = s.dropped;
-                        set_menu(mm);
-                        s.dropped = was;
                     }
                 } else if (on_item(ev)) {
                     s.item = ev.row - 2;
