@@ -55,11 +55,14 @@ size_t utf8_length(const std::string& s, size_t i) {
     return n;
 }
 
-// True when a launcher can hold the text as it is: UTF-8 without control characters.
+// A control character a launcher value cannot escape (it escapes tab, CR and LF).
+bool unescapable(char c) { return (uint8_t(c) < 32 && c != '\t' && c != '\n' && c != '\r') || c == 127; }
+
+// True when a launcher can hold the text: UTF-8 without unescapable control characters.
 bool launcher_safe(const std::string& s) {
     for (size_t i = 0; i < s.size();) {
         size_t n = utf8_length(s, i);
-        if (n == 0 || (n == 1 && (uint8_t(s[i]) < 32 || s[i] == 127))) return false;
+        if (n == 0 || (n == 1 && unescapable(s[i]))) return false;
         i += n;
     }
     return true;
