@@ -10,6 +10,10 @@
 
 #include "fileops/desktop_objects.h"
 #include "platform/drives.h"
+#include "tests/menu_test_files.h"
+
+using testfiles::names_in;
+using testfiles::slurp;
 
 namespace {
 
@@ -30,13 +34,6 @@ struct Tmp {
         return p;
     }
 };
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 } // namespace
 
@@ -97,8 +94,6 @@ TEST(DesktopObjects, ShadowIsALinkAndExistingObjectsAreKept) {
 
 // ---- More launchers, and the Make Object command on a panel.
 
-#include <dirent.h>
-
 #include "core/commands.h"
 #include "panels/directory.h"
 #include "panels/navigate.h"
@@ -122,17 +117,6 @@ std::string validate(const std::string& launcher) {
 }
 
 bool have_validator() { return system("command -v desktop-file-validate >/dev/null 2>&1") == 0; }
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 } // namespace
 

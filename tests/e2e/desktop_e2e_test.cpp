@@ -5,35 +5,19 @@
 
 #include <chrono>
 #include <ctime>
-#include <dirent.h>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
 
 #include "tests/e2e/harness.h"
+#include "tests/menu_test_files.h"
 
 using namespace e2e;
+using testfiles::names_in;
+using testfiles::slurp;
 
 namespace {
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> names_in(const std::string& dir) {
-    std::vector<std::string> names;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d))
-            if (e->d_name[0] != '.') names.push_back(e->d_name);
-        closedir(d);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 // dk in a temporary home with its own ini file and extra environment.
 struct Dk {

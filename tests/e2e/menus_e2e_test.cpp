@@ -8,16 +8,17 @@
 #include <string>
 
 #include "tests/e2e/harness.h"
+#include "tests/menu_test_files.h"
 
 using namespace e2e;
+using testfiles::slurp;
 
 namespace {
 
-std::string slurp(const std::string& path) {
-    std::ifstream f(path);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
+// F9, then the letters typed one by one (menu quick keys).
+void menu_keys(Term& t, const std::string& letters) {
+    send_key(t, Key::F9);
+    for (char c : letters) send_text(t, std::string(1, c));
 }
 
 // dk in a temporary home with its own ini file (given as the first argument).
@@ -112,8 +113,7 @@ TEST(MenusE2E, QuickKeyMChoosesManualWhichSaysNotAvailable) {
 
 TEST(MenusE2E, ShiftF10ReopensWhereItWasLeft) {
     Dk dk;
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "f");
+    menu_keys(dk.t, "f");
     ASSERT_TRUE(wait_text(dk.t, "Copy             F5"));
     send_text(dk.t, "c"); // Copy: F5, whose module says it is not there yet
     ASSERT_TRUE(wait_text(dk.t, "This command is not available"));
@@ -159,8 +159,7 @@ TEST(MenusE2E, RightClickOnTheTopRowOpensOptionsAndAClickBelowCloses) {
 
 TEST(MenusE2E, KeyBarIsDisabled) {
     Dk dk;
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "o");
+    menu_keys(dk.t, "o");
     ASSERT_TRUE(wait_text(dk.t, "Key Bar"));
     // Drawn wholly in the Disabled Menu colour, 7 on 0.
     for (int c = 32; c < 57; c++) EXPECT_EQ(cell_attr(dk.t, 7, c), 0x07) << c;
@@ -176,20 +175,17 @@ TEST(MenusE2E, KeyBarIsDisabled) {
 
 TEST(MenusE2E, OptionsTogglesShowTheirCheckMarks) {
     Dk dk;
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "o");
+    menu_keys(dk.t, "o");
     ASSERT_TRUE(wait_text(dk.t, " Clock"));
     EXPECT_TRUE(screen_contains(dk.t, " Hidden Files"));
     EXPECT_TRUE(screen_contains(dk.t, "√Path Prompt"));
     send_text(dk.t, "l"); // Clock on: the time in the top right corner
     ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 0).back() == 'a' || row_text(dk.t, 0).back() == 'p'; },
                          3000, "clock"));
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "o");
+    menu_keys(dk.t, "o");
     ASSERT_TRUE(wait_text(dk.t, "√Clock"));
     send_text(dk.t, "h"); // Hidden Files on
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "o");
+    menu_keys(dk.t, "o");
     ASSERT_TRUE(wait_text(dk.t, "√Hidden Files"));
     send_text(dk.t, "l"); // Clock off: the frame comes back
     ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 79) == "╗" && cell_text(dk.t, 0, 74) == "═"; },
@@ -215,9 +211,7 @@ TEST(MenusE2E, OptionsTogglesShowTheirCheckMarks) {
 TEST(MenusE2E, ConfigurationChangedSavedAndKeptAfterRestart) {
     Dk dk;
     // Cancel first: nothing changes, Save Setup writes the defaults.
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "o");
-    send_text(dk.t, "c");
+    menu_keys(dk.t, "oc");
     ASSERT_TRUE(wait_text(dk.t, " Configuration "));
     send_text(dk.t, "cancelled");
     ASSERT_TRUE(wait_text(dk.t, "cancelled"));
@@ -255,9 +249,7 @@ TEST(MenusE2E, ConfigurationChangedSavedAndKeptAfterRestart) {
     // Restart: the values come back into the dialog.
     Term again;
     dk.start_on(again);
-    send_key(again, Key::F9);
-    send_text(again, "o");
-    send_text(again, "c");
+    menu_keys(again, "oc");
     ASSERT_TRUE(wait_text(again, " Configuration "));
     EXPECT_TRUE(screen_contains(again, "viewer    :less "));
     EXPECT_TRUE(screen_contains(again, "saver      :5  "));
@@ -269,9 +261,7 @@ TEST(MenusE2E, ConfigurationChangedSavedAndKeptAfterRestart) {
 TEST(MenusE2E, ColoursDialogCyclesAndOkRedrawsThePanels) {
     Dk dk;
     EXPECT_EQ(cell_attr(dk.t, 0, 0), 0x1B); // the Panel colour of the frame
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "o");
-    send_text(dk.t, "o");
+    menu_keys(dk.t, "oo");
     ASSERT_TRUE(wait_text(dk.t, "Colour Configuration"));
     // The Panel sample at interior (4, 4) of the window at column 10, row 2.
     int sampleRow = 5, sampleCol = 13;
@@ -321,8 +311,7 @@ TEST(MenusE2E, HelpScrollsAndNestsOneLevel) {
 
 TEST(MenusE2E, F1InTheMenusShowsTheMenusTopic) {
     Dk dk;
-    send_key(dk.t, Key::F9);
-    send_text(dk.t, "c");
+    menu_keys(dk.t, "c");
     ASSERT_TRUE(wait_text(dk.t, "Compare Directories"));
     send_key(dk.t, Key::F1);
     ASSERT_TRUE(wait_text(dk.t, "The Commands menu"));
