@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -23,9 +24,11 @@ namespace {
 
 struct InfoFixture : ::testing::Test {
     std::string dir;
+    char cwd[4096] = {}; // changing a panel's directory moves the process's too
     std::unique_ptr<Screen> screen;
 
     void start(int screenRows = 25, int screenColumns = 80, bool fullscreen = true) {
+        if (!cwd[0] && !getcwd(cwd, sizeof cwd)) cwd[0] = 0;
         screen = std::make_unique<Screen>(screenRows, screenColumns);
         settings.fullscreen = fullscreen;
         listRows = compute_list_rows(screenRows, fullscreen);
@@ -55,6 +58,7 @@ struct InfoFixture : ::testing::Test {
             panels[i].showing = false;
             panels[i].type = TYPE_FILES;
         }
+        if (cwd[0] && chdir(cwd) != 0) ADD_FAILURE() << cwd;
         std::string cmd = "rm -rf '" + dir + "'";
         if (system(cmd.c_str()) != 0) ADD_FAILURE();
     }
