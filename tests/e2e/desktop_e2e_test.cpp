@@ -93,6 +93,7 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     send_key(t, Key::Down);
     send_key(t, Key::Ins);
     send_key(t, Key::Ins);
+    ASSERT_TRUE(wait_text(t, "bytes in 2 selected files"));
     send_key(t, Key::F6, MOD_ALT);
     ASSERT_TRUE(wait_text(t, "Make 2 objects"));
     send_text(t, "y");
@@ -108,7 +109,7 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
         }
     }
     ASSERT_TRUE(wait_quiet(t, 100));
-    EXPECT_FALSE(screen_contains(t, "bytes in 2 selected")); // nothing tagged any more
+    EXPECT_FALSE(screen_contains(t, "selected file")); // nothing tagged any more
     // An existing launcher is never overwritten.
     std::ofstream(desk + "/Tool.desktop") << "mine\n";
     send_key(t, Key::F6, MOD_ALT); // the cursor is on tool.exe
