@@ -50,9 +50,15 @@ Control controls[19] = {
     {"pmclip", ONOFF, nullptr, nullptr, &settings.pmclip},
 };
 
-int control_x(int i) { return i < 9 ? 2 : 57; }
-int control_y(int i) { return i < 9 ? 2 + 2 * i : 2 + (i - 9); }
-int value_x(int i) { return control_x(i) + (i < 9 ? 15 : 16); }
+int control_x(int i) {
+    return i < 9 ? 2 : 57;
+}
+int control_y(int i) {
+    return i < 9 ? 2 + 2 * i : 2 + (i - 9);
+}
+int value_x(int i) {
+    return control_x(i) + (i < 9 ? 15 : 16);
+}
 
 void draw_control(int i, bool focused, char work[9][300]) {
     const Control& c = controls[i];
@@ -93,7 +99,8 @@ int button_at(const Window& w, InputEvent ev) {
     w.to_local(ev);
     for (int b = 0; b < w.buttonCount; b++) {
         const Button& bt = w.buttons[b];
-        if (bt.y == ev.row && bt.x <= ev.column && ev.column < bt.x + int(strlen(bt.text))) return b + 1;
+        if (bt.y == ev.row && bt.x <= ev.column && ev.column < bt.x + int(strlen(bt.text)))
+            return b + 1;
     }
     return 0;
 }
@@ -107,7 +114,8 @@ void configuration_dialog() {
     // The rows wanted before the dialog: "lines" when set, else the screen's.
     int snapshotRows = settings.lines != 0 ? settings.lines : rows;
     char work[9][300];
-    for (int i = 0; i < 9; i++) snprintf(work[i], sizeof work[i], "%s", *controls[i].text ? *controls[i].text : "");
+    for (int i = 0; i < 9; i++)
+        snprintf(work[i], sizeof work[i], "%s", *controls[i].text ? *controls[i].text : "");
     int result;
     {
         int t = (rows - 22) / 3;
@@ -116,7 +124,8 @@ void configuration_dialog() {
         w.select_inset(1, 0, 1, 0);
         put_text(31, 1, " Configuration ");
         w.select_inset(1, 1, 1, 1);
-        for (int i = 0; i < 19; i++) draw_control(i, false, work);
+        for (int i = 0; i < 19; i++)
+            draw_control(i, false, work);
         w.add_button(25, 20, "OK", 2000);
         w.add_button(33, 20, "Cancel", 27);
         w.add_button(45, 20, "Help", 1059);
@@ -148,8 +157,10 @@ void configuration_dialog() {
                     haveEvent = k == KEY_MOUSE;
                 }
                 if (c.kind == TEXT || c.kind == NUMBER) {
-                    if (k == -1) k = 27;
-                    else if (k == 0) k = 13;
+                    if (k == -1)
+                        k = 27;
+                    else if (k == 0)
+                        k = 13;
                     else if (k == -2) {
                         // A click elsewhere: a left press where the pointer is.
                         ev.kind = MOUSE_LEFT_PRESS;
@@ -197,8 +208,8 @@ void configuration_dialog() {
                     show_help(4);
                     continue;
                 }
-                bool inside = local.column >= 0 && local.column <= w.width() - 1 && local.row >= 0 &&
-                              local.row <= w.height() - 1;
+                bool inside = local.column >= 0 && local.column <= w.width() - 1 &&
+                              local.row >= 0 && local.row <= w.height() - 1;
                 if (v != 0 || onButton || !inside) continue;
                 if (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK ||
                     ev.kind == MOUSE_LEFT_RELEASE) {
@@ -207,13 +218,18 @@ void configuration_dialog() {
                 }
                 continue;
             }
-            if (k == KEY_DOWN || k == 9) focus = (focus + 1) % 20;
-            else if (k == KEY_UP) focus = (focus + 19) % 20;
-            else if ((k == KEY_LEFT || k == KEY_RIGHT) && focus < 19) focus = focus < 9 ? focus + 9 : focus - 9;
+            if (k == KEY_DOWN || k == 9)
+                focus = (focus + 1) % 20;
+            else if (k == KEY_UP)
+                focus = (focus + 19) % 20;
+            else if ((k == KEY_LEFT || k == KEY_RIGHT) && focus < 19)
+                focus = focus < 9 ? focus + 9 : focus - 9;
             else if (k == ' ' && focus < 19) {
                 Control& c = controls[focus];
-                if (c.kind == ONOFF) *c.flag = !*c.flag;
-                else if (c.kind == TIMEMODE) *c.number = *c.number == 12 ? 24 : 12;
+                if (c.kind == ONOFF)
+                    *c.flag = !*c.flag;
+                else if (c.kind == TIMEMODE)
+                    *c.number = *c.number == 12 ? 24 : 12;
             } else if (k == KEY_F1) {
                 show_help(4);
             }
@@ -257,7 +273,8 @@ int colour_dialog() {
             set_attribute(settings.colours[i]);
             put_text(slot_x(i), slot_y(i), name);
         };
-        for (int i = 0; i < COLOUR_SLOT_COUNT; i++) draw_slot(i);
+        for (int i = 0; i < COLOUR_SLOT_COUNT; i++)
+            draw_slot(i);
         set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
         put_text(21, 1, "Colour Configuration");
         set_attribute(msg);
@@ -288,7 +305,8 @@ int colour_dialog() {
                     k = v;
                     for (int b = 0; b < w.buttonCount; b++)
                         if (w.buttons[b].value == v) button = b + 1;
-                } else if (onSlots && (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK)) {
+                } else if (onSlots &&
+                           (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK)) {
                     int n = (local.column / 20) * 6 + r / 2;
                     slot = n > 17 ? 17 : n;
                 } else if (onSlots && ev.kind == MOUSE_RIGHT_PRESS) {
@@ -309,21 +327,40 @@ int colour_dialog() {
             }
             uint8_t& c = settings.colours[s];
             switch (k) {
-            case 'f': c = uint8_t((c & 0xF0) | ((c + 1) & 0x0F)); break;
-            case 'F': c = uint8_t((c & 0xF0) | ((c + 15) & 0x0F)); break;
-            case 'b': c = uint8_t((c & 0x0F) | ((((c >> 4) + 1) & 0x07) << 4)); break;
-            case 'B': c = uint8_t((c & 0x0F) | ((((c >> 4) + 7) & 0x07) << 4)); break;
-            case KEY_UP: s = (s + 17) % 18; onList = true; break;
-            case KEY_DOWN: s = (s + 1) % 18; onList = true; break;
+            case 'f':
+                c = uint8_t((c & 0xF0) | ((c + 1) & 0x0F));
+                break;
+            case 'F':
+                c = uint8_t((c & 0xF0) | ((c + 15) & 0x0F));
+                break;
+            case 'b':
+                c = uint8_t((c & 0x0F) | ((((c >> 4) + 1) & 0x07) << 4));
+                break;
+            case 'B':
+                c = uint8_t((c & 0x0F) | ((((c >> 4) + 7) & 0x07) << 4));
+                break;
+            case KEY_UP:
+                s = (s + 17) % 18;
+                onList = true;
+                break;
+            case KEY_DOWN:
+                s = (s + 1) % 18;
+                onList = true;
+                break;
             case KEY_RIGHT:
-                if (onList) s = s + 6 < 18 ? s + 6 : s - 12;
-                else button = button % 4 + 1;
+                if (onList)
+                    s = s + 6 < 18 ? s + 6 : s - 12;
+                else
+                    button = button % 4 + 1;
                 break;
             case KEY_LEFT:
-                if (onList) s = s - 6 >= 0 ? s - 6 : s + 12;
-                else button = (button + 2) % 4 + 1;
+                if (onList)
+                    s = s - 6 >= 0 ? s - 6 : s + 12;
+                else
+                    button = (button + 2) % 4 + 1;
                 break;
-            default: break;
+            default:
+                break;
             }
             draw_slot(s);
             if (k == 13 || k == 27) {
@@ -341,7 +378,9 @@ int colour_dialog() {
     return 0;
 }
 
-bool colours_dialog() { return colour_dialog() == 0; }
+bool colours_dialog() {
+    return colour_dialog() == 0;
+}
 
 void confirmations_dialog() {
     static const char* const texts[5] = {"Delete File/Empty Directory", "Delete Tagged Files",
@@ -380,17 +419,23 @@ void confirmations_dialog() {
                     InputEvent local = ev;
                     int kind = ev.kind;
                     int v = w.mouse_on_buttons(local);
-                    if (kind == MOUSE_RIGHT_RELEASE) k = 13;
-                    else if (v == -1) k = 27;
-                    else if (v > 0) k = v;
+                    if (kind == MOUSE_RIGHT_RELEASE)
+                        k = 13;
+                    else if (v == -1)
+                        k = 27;
+                    else if (v > 0)
+                        k = v;
                     else {
                         int row = local.row - 3;
                         if (row >= 0 && row <= 4) {
                             r = row;
-                            if (kind == MOUSE_LEFT_PRESS) pressed = row;
-                            else if (kind == MOUSE_LEFT_DRAG) pressed = -1;
+                            if (kind == MOUSE_LEFT_PRESS)
+                                pressed = row;
+                            else if (kind == MOUSE_LEFT_DRAG)
+                                pressed = -1;
                             else if (kind == MOUSE_LEFT_RELEASE && pressed == row) {
-                                settings.confirmations = int16_t(settings.confirmations ^ (1 << row));
+                                settings.confirmations =
+                                    int16_t(settings.confirmations ^ (1 << row));
                                 draw_mark(row);
                                 pressed = -1;
                             }
@@ -410,8 +455,10 @@ void confirmations_dialog() {
                 result = k;
                 break;
             }
-            if (k == KEY_DOWN || k == 9) r = (r + 1) % 6;
-            else if (k == KEY_UP || k == KEY_SHIFT_TAB) r = (r + 5) % 6;
+            if (k == KEY_DOWN || k == 9)
+                r = (r + 1) % 6;
+            else if (k == KEY_UP || k == KEY_SHIFT_TAB)
+                r = (r + 5) % 6;
             else if (k == ' ' && r < 5) {
                 settings.confirmations = int16_t(settings.confirmations ^ (1 << r));
                 draw_mark(r);

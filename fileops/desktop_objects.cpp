@@ -23,11 +23,20 @@ std::string entry_value(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -47,7 +56,11 @@ std::string exec_argument(const std::string& s) {
 // Length of the UTF-8 sequence at s[i], or 0 when the bytes are not one.
 size_t utf8_length(const std::string& s, size_t i) {
     uint8_t c = uint8_t(s[i]);
-    size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    size_t n = c < 0x80             ? 1
+               : (c & 0xE0) == 0xC0 ? 2
+               : (c & 0xF0) == 0xE0 ? 3
+               : (c & 0xF8) == 0xF0 ? 4
+                                    : 0;
     if (n == 0 || i + n > s.size()) return 0;
     for (size_t k = 1; k < n; k++)
         if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return 0;
@@ -56,7 +69,9 @@ size_t utf8_length(const std::string& s, size_t i) {
 }
 
 // A control character a launcher value cannot escape (it escapes tab, CR and LF).
-bool unescapable(char c) { return (uint8_t(c) < 32 && c != '\t' && c != '\n' && c != '\r') || c == 127; }
+bool unescapable(char c) {
+    return (uint8_t(c) < 32 && c != '\t' && c != '\n' && c != '\r') || c == 127;
+}
 
 // True when a launcher can hold the text: UTF-8 without unescapable control characters.
 bool launcher_safe(const std::string& s) {
@@ -115,9 +130,15 @@ std::string launcher_text(const std::string& title, const std::string& program,
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Version=1.0\n"
-           "Name=" + entry_value(title) + "\n"
-           "Exec=" + execValue + "\n"
-           "Path=" + entry_value(directory) + "\n"
+           "Name=" +
+           entry_value(title) +
+           "\n"
+           "Exec=" +
+           execValue +
+           "\n"
+           "Path=" +
+           entry_value(directory) +
+           "\n"
            "Terminal=true\n";
 }
 
@@ -170,13 +191,16 @@ void desktop_objects(Panel* ps, int active) {
     {
         Window win(-1, 6, inner + 2, 11, col, col);
         char line1[64];
-        if (p.taggedCount) snprintf(line1, sizeof line1, "Make %d objects", p.taggedCount);
-        else snprintf(line1, sizeof line1, "Make an object for");
+        if (p.taggedCount)
+            snprintf(line1, sizeof line1, "Make %d objects", p.taggedCount);
+        else
+            snprintf(line1, sizeof line1, "Make an object for");
         put_text(CENTRED, 1, line1);
         put_text(CENTRED, 2, name.c_str());
         win.add_button(inner / 2 - 8, 4, "OK", 'y');
         win.add_button(inner / 2, 4, "Cancel", 27);
-        do answer = win.run_buttons();
+        do
+            answer = win.run_buttons();
         while (answer != 27 && answer != 'n' && answer != 'y');
     }
     if (answer != 'y') return;

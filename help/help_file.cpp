@@ -13,7 +13,9 @@ namespace {
 uint8_t* helpText = nullptr;
 size_t helpSize = 0;
 
-int16_t read16(const uint8_t* p) { return int16_t(p[0] | p[1] << 8); }
+int16_t read16(const uint8_t* p) {
+    return int16_t(p[0] | p[1] << 8);
+}
 
 } // namespace
 
@@ -83,7 +85,8 @@ bool find_help_topic(int topic, HelpTopic& out) {
     size_t k = start + 4;
     while (k < end && int(out.lines.size()) < HELP_MAX_LINES) {
         size_t from = k;
-        while (k < end && helpText[k] != 0) k++;
+        while (k < end && helpText[k] != 0)
+            k++;
         out.lines.emplace_back(reinterpret_cast<const char*>(helpText + from), k - from);
         k++; // the NUL, or the end of the record
     }
@@ -147,7 +150,8 @@ std::vector<HelpTopic> parse_help_source(const std::string& text, std::string& e
     }
     // Trailing blank lines of each topic are dropped.
     for (HelpTopic& t : topics)
-        while (!t.lines.empty() && t.lines.back().empty()) t.lines.pop_back();
+        while (!t.lines.empty() && t.lines.back().empty())
+            t.lines.pop_back();
     return topics;
 }
 
@@ -159,10 +163,14 @@ bool help_source_to_codepage(const std::string& in, std::string& out, std::strin
         uint8_t c = uint8_t(in[i]);
         uint32_t cp;
         int n;
-        if (c < 0x80) cp = c, n = 1;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, n = 2;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, n = 3;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, n = 4;
+        if (c < 0x80)
+            cp = c, n = 1;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, n = 2;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, n = 3;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, n = 4;
         else {
             error = "line " + std::to_string(line) + ": bad UTF-8";
             return false;
@@ -171,7 +179,8 @@ bool help_source_to_codepage(const std::string& in, std::string& out, std::strin
             error = "line " + std::to_string(line) + ": truncated UTF-8";
             return false;
         }
-        for (int k = 1; k < n; k++) cp = cp << 6 | (uint8_t(in[i + size_t(k)]) & 0x3F);
+        for (int k = 1; k < n; k++)
+            cp = cp << 6 | (uint8_t(in[i + size_t(k)]) & 0x3F);
         i += size_t(n);
         if (cp == '\n') line++;
         if (cp < 0x80) {
@@ -188,4 +197,3 @@ bool help_source_to_codepage(const std::string& in, std::string& out, std::strin
     }
     return true;
 }
-

@@ -43,8 +43,8 @@ void show_help(int topic) {
         int count = int(lines.size());
         int first = 0;
         bool redraw = true;
-        int zone = 0;             // the scroll key repeated while a mouse button is held in a zone
-        MousePacket waiting;      // a mouse report that ended the zone, read in the next pass
+        int zone = 0;        // the scroll key repeated while a mouse button is held in a zone
+        MousePacket waiting; // a mouse report that ended the zone, read in the next pass
         bool haveWaiting = false;
         auto area = [&]() { w.select_inset(1, 1, 1, 1); };
         auto write_row = [&](int row) {
@@ -59,7 +59,8 @@ void show_help(int topic) {
             put_text(74, 1, first > 0 ? "\x1E" : "\xBA");
             put_text(74, text, count > first + text ? "\x1F" : "\xBA");
             if (redraw) {
-                for (int r = 1; r <= text; r++) write_row(r);
+                for (int r = 1; r <= text; r++)
+                    write_row(r);
                 redraw = false;
             }
             int k = 0;
@@ -91,8 +92,10 @@ void show_help(int topic) {
                 if (inside && ev.kind <= MOUSE_DOUBLE_CLICK) {
                     int r = ev.row; // the interior's first row is the first text row
                     bool right = ev.kind == MOUSE_RIGHT_PRESS || ev.kind == MOUSE_RIGHT_DRAG;
-                    if (r > 2 * (text / 3)) zone = right ? KEY_PGDN : KEY_DOWN;
-                    else if (r < text / 3) zone = right ? KEY_PGUP : KEY_UP;
+                    if (r > 2 * (text / 3))
+                        zone = right ? KEY_PGDN : KEY_DOWN;
+                    else if (r < text / 3)
+                        zone = right ? KEY_PGUP : KEY_UP;
                 }
                 continue;
             }

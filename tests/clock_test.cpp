@@ -11,10 +11,10 @@ TEST(Clock, TextsAsATable) {
         int hour, minute, second, mode;
         const char* text;
     } rows[] = {
-        {9, 5, 7, 24, " 9 05"},  {9, 5, 8, 24, " 9:05"},  {0, 30, 0, 12, "12:30a"},
-        {12, 0, 0, 12, "12:00p"}, {13, 45, 0, 12, " 1:45p"}, {23, 59, 1, 24, "23 59"},
+        {9, 5, 7, 24, " 9 05"},   {9, 5, 8, 24, " 9:05"},     {0, 30, 0, 12, "12:30a"},
+        {12, 0, 0, 12, "12:00p"}, {13, 45, 0, 12, " 1:45p"},  {23, 59, 1, 24, "23 59"},
         {0, 0, 0, 24, " 0:00"},   {11, 59, 59, 12, "11 59a"}, {12, 0, 1, 24, "12 00"},
-        {23, 7, 2, 12, "11:07p"}, {0, 0, 0, 12, "12:00a"},  {12, 59, 3, 12, "12 59p"},
+        {23, 7, 2, 12, "11:07p"}, {0, 0, 0, 12, "12:00a"},    {12, 59, 3, 12, "12 59p"},
     };
     for (const Row& r : rows) {
         struct tm t = {};
@@ -23,7 +23,8 @@ TEST(Clock, TextsAsATable) {
         t.tm_sec = r.second;
         char out[16];
         format_clock(t, r.mode, out);
-        EXPECT_STREQ(out, r.text) << r.hour << ":" << r.minute << ":" << r.second << " mode " << r.mode;
+        EXPECT_STREQ(out, r.text) << r.hour << ":" << r.minute << ":" << r.second << " mode "
+                                  << r.mode;
     }
 }
 
@@ -58,7 +59,8 @@ TEST(ClockWindow, TopRightCornerInTheClockColourCursorUntouched) {
         int width = mode == 24 ? 5 : 6;
         std::string text = text_at(0, 80 - width, width);
         EXPECT_TRUE(clock_text(text, mode)) << "[" << text << "]";
-        for (int c = 80 - width; c < 80; c++) EXPECT_EQ(attr_at(0, c), settings.colours[COLOUR_CLOCK]);
+        for (int c = 80 - width; c < 80; c++)
+            EXPECT_EQ(attr_at(0, c), settings.colours[COLOUR_CLOCK]);
         EXPECT_EQ(attr_at(0, 80 - width - 1), before[size_t(80 - width - 1)] >> 8);
         draw_clock();
         // What was being drawn or edited goes on undisturbed.

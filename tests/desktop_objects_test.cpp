@@ -30,7 +30,8 @@ struct Tmp {
     }
     std::string program(const std::string& host) {
         std::string p = "C:";
-        for (char c : host) p += c == '/' ? '\\' : c;
+        for (char c : host)
+            p += c == '/' ? '\\' : c;
         return p;
     }
 };
@@ -59,7 +60,7 @@ TEST(DesktopObjects, LauncherIsValidAndQuotesHostileNames) {
     std::string text = slurp(launcher);
     EXPECT_NE(text.find("Name=Edi\"tor\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Path=" + tools + "\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("Exec=\"" ), std::string::npos) << text;
+    EXPECT_NE(text.find("Exec=\""), std::string::npos) << text;
     if (system("command -v desktop-file-validate >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "desktop-file-validate is not installed";
     std::string cmd = "desktop-file-validate '" + launcher + "' 2>&1";
@@ -67,7 +68,8 @@ TEST(DesktopObjects, LauncherIsValidAndQuotesHostileNames) {
     ASSERT_NE(f, nullptr);
     char buf[4096];
     std::string out;
-    while (fgets(buf, sizeof buf, f)) out += buf;
+    while (fgets(buf, sizeof buf, f))
+        out += buf;
     int rc = pclose(f);
     EXPECT_EQ(rc, 0) << out;
     EXPECT_EQ(out.find("error"), std::string::npos) << out;
@@ -110,13 +112,16 @@ std::string validate(const std::string& launcher) {
     if (!f) return "cannot run desktop-file-validate";
     char buf[4096];
     std::string out;
-    while (fgets(buf, sizeof buf, f)) out += buf;
+    while (fgets(buf, sizeof buf, f))
+        out += buf;
     int rc = pclose(f);
     if (rc != 0 && out.empty()) out = "exit status " + std::to_string(rc);
     return rc == 0 && out.find("error") == std::string::npos ? "" : out;
 }
 
-bool have_validator() { return system("command -v desktop-file-validate >/dev/null 2>&1") == 0; }
+bool have_validator() {
+    return system("command -v desktop-file-validate >/dev/null 2>&1") == 0;
+}
 
 } // namespace
 
@@ -129,7 +134,7 @@ TEST(DesktopObjects, LaunchersForProgramFilesAreValid) {
         bool executable;
         std::string launcher;
     } table[] = {
-        {"runme", true, "Runme.desktop"},       // an executable without a program extension
+        {"runme", true, "Runme.desktop"}, // an executable without a program extension
         {"tool.sh", true, "Tool.desktop"},
         {"my tool.exe", false, "My tool.desktop"},
         {"a%b.cmd", false, "A%b.desktop"},
@@ -142,7 +147,9 @@ TEST(DesktopObjects, LaunchersForProgramFilesAreValid) {
         std::ofstream(host) << "#!/bin/sh\n";
         chmod(host.c_str(), r.executable ? 0755 : 0644);
         ASSERT_EQ(make_object(t.program(host), r.executable, false, desk), 0) << r.name;
-        std::string launcher = desk + "/" + (r.name.find('\t') != std::string::npos ? "Tab\tname.desktop" : r.launcher);
+        std::string launcher =
+            desk + "/" +
+            (r.name.find('\t') != std::string::npos ? "Tab\tname.desktop" : r.launcher);
         std::string text = slurp(launcher);
         ASSERT_FALSE(text.empty()) << r.name;
         EXPECT_EQ(validate(launcher), "") << r.name << "\n" << text;

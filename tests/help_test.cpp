@@ -34,7 +34,8 @@ std::vector<std::string> lines_of(int topic) {
 HelpTopic numbered(int n, int count) {
     HelpTopic t;
     t.topic = int16_t(n);
-    for (int i = 1; i <= count; i++) t.lines.push_back(std::to_string(n) + ":" + std::to_string(i));
+    for (int i = 1; i <= count; i++)
+        t.lines.push_back(std::to_string(n) + ":" + std::to_string(i));
     return t;
 }
 
@@ -73,7 +74,8 @@ TEST(HelpFile, FileNameFollowsTheProgramsName) {
         {"/x/dk.v2.bin", "/x/dk.v2.hlp"},
         {"dk", "dk.hlp"},
     };
-    for (const Row& r : rows) EXPECT_EQ(help_file_name(r.program), r.help) << r.program;
+    for (const Row& r : rows)
+        EXPECT_EQ(help_file_name(r.program), r.help) << r.program;
 }
 
 TEST(HelpFile, LoadsAFileWholeAndNothingFromAMissingOne) {
@@ -81,8 +83,8 @@ TEST(HelpFile, LoadsAFileWholeAndNothingFromAMissingOne) {
     ASSERT_NE(mkdtemp(dir), nullptr);
     std::string path = std::string(dir) + "/dk.hlp";
     std::vector<uint8_t> bytes = sample();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                std::streamsize(bytes.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     ASSERT_TRUE(load_help_file(path));
     EXPECT_EQ(lines_of(3), (std::vector<std::string>{"editor"}));
     EXPECT_FALSE(load_help_file(std::string(dir) + "/missing.hlp"));
@@ -122,11 +124,17 @@ TEST(HelpFile, DamagedFilesNeverCrash) {
         {"first size zero", sizeZero, -1, -1, {}},
         {"second size below the header", secondSizeTwo, 1, 1, {"panels", "line two"}},
         {"negative size", negative, -1, -1, {}},
-        {"size beyond the end", huge, 1, 1,
+        {"size beyond the end",
+         huge,
+         1,
+         1,
          {"panels", "line two", "\x03", "\x0B", "editor", "0u\t", "none"}},
         {"last line without NUL", noNul, 1, 1, {"x"}},
         {"garbage with a negative size", std::vector<uint8_t>(1000, 0xAB), -1, -1, {}},
-        {"garbage with a large size", std::vector<uint8_t>(1000, 0x11), 0x1111, 0x1111,
+        {"garbage with a large size",
+         std::vector<uint8_t>(1000, 0x11),
+         0x1111,
+         0x1111,
          {std::string(996, '\x11')}},
     };
     for (const Row& r : table) {
@@ -143,13 +151,15 @@ TEST(HelpFile, RandomBytesStayWithinTheFile) {
     std::mt19937 rng(7);
     for (int round = 0; round < 300; round++) {
         std::vector<uint8_t> bytes(size_t(rng() % 64));
-        for (uint8_t& b : bytes) b = uint8_t(rng());
+        for (uint8_t& b : bytes)
+            b = uint8_t(rng());
         load_help_bytes(bytes);
         for (int topic : {0, 1, 100, HELP_END_TOPIC}) {
             HelpTopic t;
             if (!find_help_topic(topic, t)) continue;
             size_t total = 0;
-            for (const std::string& l : t.lines) total += l.size() + 1;
+            for (const std::string& l : t.lines)
+                total += l.size() + 1;
             EXPECT_LE(total, bytes.size() + 1) << "round " << round;
         }
     }
@@ -193,7 +203,8 @@ TEST(HelpSource, TheShippedHelpHasEveryTopicTheProgramAsksFor) {
     EXPECT_EQ(topics.back().topic, HELP_END_TOPIC);
     // The stand-in keys of this system are explained where the user looks for them.
     std::string panels;
-    for (const std::string& l : lines_of(1)) panels += l + "\n";
+    for (const std::string& l : lines_of(1))
+        panels += l + "\n";
     EXPECT_NE(panels.find("Ctrl+Shift+3 stores path 3"), std::string::npos);
     EXPECT_NE(panels.find("Ctrl-Enter (Ctrl-J)"), std::string::npos);
 }
@@ -213,8 +224,12 @@ std::string text_row(int r) {
     return s.substr(0, s.find_last_not_of(' ') + 1);
 }
 
-uint8_t up_mark() { return cell_char(cell(TEXT_TOP, MARK_COL)); }
-uint8_t down_mark() { return cell_char(cell(TEXT_BOTTOM, MARK_COL)); }
+uint8_t up_mark() {
+    return cell_char(cell(TEXT_TOP, MARK_COL));
+}
+uint8_t down_mark() {
+    return cell_char(cell(TEXT_BOTTOM, MARK_COL));
+}
 
 } // namespace
 
@@ -268,9 +283,7 @@ TEST(HelpWindow, LongTopicScrollsWithMarkers) {
             EXPECT_EQ(up_mark(), 0xBA);
             ext(KEY_PGDN);
         },
-        [] {
-            ext(KEY_HOME);
-        },
+        [] { ext(KEY_HOME); },
         [] {
             EXPECT_EQ(text_row(TEXT_TOP), "1:1");
             key(27);
@@ -292,10 +305,22 @@ TEST(HelpWindow, ShortTopicStaysInPlace) {
         EXPECT_EQ(down_mark(), 0xBA);
     };
     script({
-        [&] { unchanged(); ext(KEY_PGDN); },
-        [&] { unchanged(); ext(KEY_DOWN); },
-        [&] { unchanged(); ext(KEY_END); },
-        [&] { unchanged(); key(27); },
+        [&] {
+            unchanged();
+            ext(KEY_PGDN);
+        },
+        [&] {
+            unchanged();
+            ext(KEY_DOWN);
+        },
+        [&] {
+            unchanged();
+            ext(KEY_END);
+        },
+        [&] {
+            unchanged();
+            key(27);
+        },
     });
     show_help(2);
     EXPECT_TRUE(script_done());

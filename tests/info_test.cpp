@@ -64,7 +64,8 @@ struct InfoFixture : ::testing::Test {
     }
     static std::string program(const std::string& host) {
         std::string p = "C:";
-        for (char c : host) p += c == '/' ? '\\' : c;
+        for (char c : host)
+            p += c == '/' ? '\\' : c;
         return p;
     }
     void file(const std::string& name, size_t size) {
@@ -119,7 +120,8 @@ TEST_F(InfoFixture, FiguresMatchStatvfsAndMeminfo) {
             std::string total = figure(unit * uint64_t(sv.f_blocks), D, " total bytes on drive C:");
             std::string free = figure(unit * uint64_t(sv.f_bavail), D, " bytes free on drive C:");
             std::string memory = figure(meminfo_total(), D, " total physical memory");
-            same = info_row(7).substr(0, total.size()) == total && info_row(8).substr(0, free.size()) == free;
+            same = info_row(7).substr(0, total.size()) == total &&
+                   info_row(8).substr(0, free.size()) == free;
             if (attempt == 4 || same) {
                 EXPECT_EQ(info_row(6).substr(0, memory.size()), memory) << width;
                 EXPECT_EQ(info_row(7).substr(0, total.size()), total) << width;
@@ -168,7 +170,8 @@ TEST_F(InfoFixture, VolumeLinesDependOnTheListRows) {
         std::string fs = std::string("File System : ") + panels[1].fsName;
         EXPECT_NE(info_row(12).find("Label       : DATA"), std::string::npos) << listRows;
         EXPECT_NE(info_row(13).find(fs), std::string::npos) << listRows;
-        EXPECT_EQ(info_row(14).find("Serial No   : AB12") != std::string::npos, r.serial) << listRows;
+        EXPECT_EQ(info_row(14).find("Serial No   : AB12") != std::string::npos, r.serial)
+            << listRows;
         EXPECT_EQ(info_row(16) == std::string(38, '\xC4'), r.secondRule) << listRows;
         // The three lines start in one column, centred by the longest.
         size_t longest = std::max({std::string("Label       : DATA").size(), fs.size(),

@@ -78,16 +78,11 @@ const std::vector<Expected> commandsMenu = {
     {"Edit Associations", 'A', CMD_EDIT_ASSOCIATIONS},
 };
 const std::vector<Expected> optionsMenu = {
-    {"Configuration", 'C', CMD_CONFIGURATION},
-    {"Colours", 'o', CMD_COLOURS},
-    {"Confirmations", 'n', CMD_CONFIRMATIONS},
-    {"Hidden Files", 'H', CMD_HIDDEN_FILES},
-    {"Path Prompt", 'P', CMD_PATH_PROMPT},
-    {"Key Bar", 'K', 0},
-    {"Full Screen", 'F', CMD_FULL_SCREEN},
-    {"Clock", 'l', CMD_CLOCK},
-    {"Tag Directories", 'T', CMD_TAG_DIRECTORIES},
-    {"Save Setup      Shft-F9", 'S', CMD_SAVE_SETUP},
+    {"Configuration", 'C', CMD_CONFIGURATION},     {"Colours", 'o', CMD_COLOURS},
+    {"Confirmations", 'n', CMD_CONFIRMATIONS},     {"Hidden Files", 'H', CMD_HIDDEN_FILES},
+    {"Path Prompt", 'P', CMD_PATH_PROMPT},         {"Key Bar", 'K', 0},
+    {"Full Screen", 'F', CMD_FULL_SCREEN},         {"Clock", 'l', CMD_CLOCK},
+    {"Tag Directories", 'T', CMD_TAG_DIRECTORIES}, {"Save Setup      Shft-F9", 'S', CMD_SAVE_SETUP},
 };
 
 const int titleStart[5] = {2, 10, 19, 31, 42};
@@ -95,7 +90,9 @@ const int widths[5] = {21, 25, 30, 25, 21};
 
 // Item i of menu m is drawn on screen row i + 2: the mark at column start + 1,
 // the text from start + 2.
-int item_row(int i) { return i + 2; }
+int item_row(int i) {
+    return i + 2;
+}
 
 void reset_panels() {
     for (int i = 0; i < 2; i++) {
@@ -117,7 +114,8 @@ int run(int side, bool resume, std::vector<Step> steps) {
 TEST(MenuBar, EveryItemTextQuickKeyAndValue) {
     Screen screen;
     reset_panels();
-    const std::vector<Expected>* all[5] = {&leftMenu, &filesMenu, &commandsMenu, &optionsMenu, &rightMenu};
+    const std::vector<Expected>* all[5] = {&leftMenu, &filesMenu, &commandsMenu, &optionsMenu,
+                                           &rightMenu};
     const char bar[5] = {'l', 'f', 'c', 'o', 'r'};
     for (int m = 0; m < 5; m++) {
         const std::vector<Expected>& items = *all[m];
@@ -131,9 +129,11 @@ TEST(MenuBar, EveryItemTextQuickKeyAndValue) {
             if (items[i].value == 0) continue;
             // Down i times and Enter: the item's value, and its text stood on its row.
             std::vector<Step> steps = {[m, &bar] { key(bar[m]); }};
-            for (size_t d = 0; d < i; d++) steps.push_back([] { ext(KEY_DOWN); });
+            for (size_t d = 0; d < i; d++)
+                steps.push_back([] { ext(KEY_DOWN); });
             steps.push_back([m, i, &items] {
-                std::string shown = text_at(item_row(int(i)), titleStart[m] + 2, int(strlen(items[i].text)));
+                std::string shown =
+                    text_at(item_row(int(i)), titleStart[m] + 2, int(strlen(items[i].text)));
                 EXPECT_EQ(shown, items[i].text);
                 key(13);
             });
@@ -150,19 +150,20 @@ TEST(MenuBar, QuickKeysChooseTheFirstItemWithTheLetter) {
         std::vector<int> keys;
         int value;
     } table[] = {
-        {0, {'f', 'm'}, CMD_MANUAL},        // Manual, not Make Directory
-        {0, {'F', 'M'}, CMD_MANUAL},        // either case
+        {0, {'f', 'm'}, CMD_MANUAL}, // Manual, not Make Directory
+        {0, {'F', 'M'}, CMD_MANUAL}, // either case
         {0, {'f', 'n'}, CMD_UNSELECT_GROUP},
-        {0, {'c', 'a'}, 17},                // "Calculate Dir Size" before "Edit Associations"
+        {0, {'c', 'a'}, 17}, // "Calculate Dir Size" before "Edit Associations"
         {0, {'o', 'l'}, CMD_CLOCK},
         {1, {'l', 'x'}, CMD_LEFT_SORT_EXTENSION},
         {0, {'r', 'v'}, CMD_RIGHT_REVERSE},
-        {1, {13, 'd'}, KEY_ALT_F2},          // F9 on the right side opens "Right"
+        {1, {13, 'd'}, KEY_ALT_F2}, // F9 on the right side opens "Right"
         {0, {13, 'i'}, CMD_LEFT_INFO},
     };
     for (const Row& r : table) {
         std::vector<Step> steps;
-        for (int k : r.keys) steps.push_back([k] { key(k); });
+        for (int k : r.keys)
+            steps.push_back([k] { key(k); });
         EXPECT_EQ(run(r.side, false, steps), r.value) << r.keys[0] << " " << r.keys[1];
     }
 }
@@ -171,27 +172,32 @@ TEST(MenuBar, OpensOnTheActiveSideWithNothingDropped) {
     Screen screen;
     reset_panels();
     std::vector<Cell> before = snapshot();
-    uint8_t highlight = settings.colours[COLOUR_MENU_HIGHLIGHT], barColour = settings.colours[COLOUR_MENU_BAR];
-    int v = run(1, false, {
-        [&] {
-            EXPECT_EQ(row_text(0).substr(0, 51), "    Left    Files    Commands    Options    Right  ");
-            for (int c = 42; c < 51; c++) EXPECT_EQ(attr_at(0, c), highlight) << c;
-            EXPECT_EQ(attr_at(0, 41), barColour);
-            EXPECT_EQ(attr_at(0, 79), barColour);
-            EXPECT_EQ(snapshot()[80], before[80]); // row 1 untouched: nothing dropped
-            ext(KEY_DOWN);
-        },
-        [&] {
-            EXPECT_EQ(cell_char(cell(1, 42)), 0xC9); // the Right pull-down's frame
-            EXPECT_EQ(text_at(2, 44, 5), "Brief");
-            key(27);
-        },
-        [&] {
-            EXPECT_EQ(snapshot()[80 + 42], before[80 + 42]); // only the pull-down closed
-            EXPECT_EQ(attr_at(0, 42), highlight);
-            key(27);
-        },
-    });
+    uint8_t highlight = settings.colours[COLOUR_MENU_HIGHLIGHT],
+            barColour = settings.colours[COLOUR_MENU_BAR];
+    int v =
+        run(1, false,
+            {
+                [&] {
+                    EXPECT_EQ(row_text(0).substr(0, 51),
+                              "    Left    Files    Commands    Options    Right  ");
+                    for (int c = 42; c < 51; c++)
+                        EXPECT_EQ(attr_at(0, c), highlight) << c;
+                    EXPECT_EQ(attr_at(0, 41), barColour);
+                    EXPECT_EQ(attr_at(0, 79), barColour);
+                    EXPECT_EQ(snapshot()[80], before[80]); // row 1 untouched: nothing dropped
+                    ext(KEY_DOWN);
+                },
+                [&] {
+                    EXPECT_EQ(cell_char(cell(1, 42)), 0xC9); // the Right pull-down's frame
+                    EXPECT_EQ(text_at(2, 44, 5), "Brief");
+                    key(27);
+                },
+                [&] {
+                    EXPECT_EQ(snapshot()[80 + 42], before[80 + 42]); // only the pull-down closed
+                    EXPECT_EQ(attr_at(0, 42), highlight);
+                    key(27);
+                },
+            });
     EXPECT_EQ(v, 0);
     EXPECT_EQ(snapshot(), before);
 }
@@ -199,25 +205,26 @@ TEST(MenuBar, OpensOnTheActiveSideWithNothingDropped) {
 TEST(MenuBar, LeftAndRightWrapAndAnOpenPullDownFollows) {
     Screen screen;
     reset_panels();
-    int v = run(0, false, {
-        [] { ext(KEY_LEFT); },
-        [] {
-            EXPECT_EQ(attr_at(0, 42), settings.colours[COLOUR_MENU_HIGHLIGHT]); // Right
-            EXPECT_NE(cell_char(cell(1, 42)), 0xC9);                           // not dropped
-            key(13);
-        },
-        [] {
-            EXPECT_EQ(cell_char(cell(1, 42)), 0xC9);
-            ext(KEY_RIGHT); // back to Left, still dropped
-        },
-        [] {
-            EXPECT_EQ(cell_char(cell(1, 2)), 0xC9);
-            EXPECT_NE(cell_char(cell(1, 42)), 0xC9);
-            EXPECT_EQ(text_at(2, 4, 5), "Brief");
-            ext(KEY_UP); // wraps to the last item
-        },
-        [] { key(13); },
-    });
+    int v = run(0, false,
+                {
+                    [] { ext(KEY_LEFT); },
+                    [] {
+                        EXPECT_EQ(attr_at(0, 42), settings.colours[COLOUR_MENU_HIGHLIGHT]); // Right
+                        EXPECT_NE(cell_char(cell(1, 42)), 0xC9); // not dropped
+                        key(13);
+                    },
+                    [] {
+                        EXPECT_EQ(cell_char(cell(1, 42)), 0xC9);
+                        ext(KEY_RIGHT); // back to Left, still dropped
+                    },
+                    [] {
+                        EXPECT_EQ(cell_char(cell(1, 2)), 0xC9);
+                        EXPECT_NE(cell_char(cell(1, 42)), 0xC9);
+                        EXPECT_EQ(text_at(2, 4, 5), "Brief");
+                        ext(KEY_UP); // wraps to the last item
+                    },
+                    [] { key(13); },
+                });
     EXPECT_EQ(v, KEY_ALT_F1);
 }
 
@@ -225,23 +232,26 @@ TEST(MenuBar, KeyBarIsDisabled) {
     Screen screen;
     reset_panels();
     uint8_t disabled = settings.colours[COLOUR_DISABLED_MENU];
-    int v = run(0, false, {
-        [] { key('o'); },
-        [&] {
-            // "Key Bar" is item 5 of Options, drawn wholly in the Disabled Menu colour.
-            EXPECT_EQ(text_at(item_row(5), 33, 7), "Key Bar");
-            for (int c = 32; c < 32 + 25; c++) EXPECT_EQ(attr_at(item_row(5), c), disabled) << c;
-            EXPECT_NE(attr_at(item_row(4), 33), disabled);
-            for (int d = 0; d < 5; d++) ext(KEY_DOWN);
-        },
-        [] { key(13); }, // does nothing
-        [] { key('k'); }, // nor does its letter
-        [] {
-            EXPECT_EQ(text_at(item_row(5), 33, 7), "Key Bar"); // still open
-            key(27);
-        },
-        [] { key(27); },
-    });
+    int v = run(0, false,
+                {
+                    [] { key('o'); },
+                    [&] {
+                        // "Key Bar" is item 5 of Options, drawn wholly in the Disabled Menu colour.
+                        EXPECT_EQ(text_at(item_row(5), 33, 7), "Key Bar");
+                        for (int c = 32; c < 32 + 25; c++)
+                            EXPECT_EQ(attr_at(item_row(5), c), disabled) << c;
+                        EXPECT_NE(attr_at(item_row(4), 33), disabled);
+                        for (int d = 0; d < 5; d++)
+                            ext(KEY_DOWN);
+                    },
+                    [] { key(13); },  // does nothing
+                    [] { key('k'); }, // nor does its letter
+                    [] {
+                        EXPECT_EQ(text_at(item_row(5), 33, 7), "Key Bar"); // still open
+                        key(27);
+                    },
+                    [] { key(27); },
+                });
     EXPECT_EQ(v, 0);
 }
 
@@ -250,17 +260,23 @@ TEST(MenuBar, ShiftF10ResumesWhereItWasLeft) {
     reset_panels();
     EXPECT_EQ(run(0, false, {[] { key('f'); }, [] { key('c'); }}), KEY_F5);
     uint8_t highlightBg = settings.colours[COLOUR_MENU_HIGHLIGHT] & 0xF0;
-    int v = run(0, true, {
-        [&] {
-            EXPECT_EQ(cell_char(cell(1, 10)), 0xC9); // Files dropped
-            EXPECT_EQ(attr_at(item_row(4), 13) & 0xF0, highlightBg); // on "Copy"
-            EXPECT_NE(attr_at(item_row(3), 13) & 0xF0, highlightBg);
-            key(13);
-        },
-    });
+    int v = run(0, true,
+                {
+                    [&] {
+                        EXPECT_EQ(cell_char(cell(1, 10)), 0xC9);                 // Files dropped
+                        EXPECT_EQ(attr_at(item_row(4), 13) & 0xF0, highlightBg); // on "Copy"
+                        EXPECT_NE(attr_at(item_row(3), 13) & 0xF0, highlightBg);
+                        key(13);
+                    },
+                });
     EXPECT_EQ(v, KEY_F5);
     // F9 starts afresh on the active side.
-    v = run(1, false, {[] { EXPECT_NE(cell_char(cell(1, 10)), 0xC9); key(13); }, [] { key(13); }});
+    v = run(1, false,
+            {[] {
+                 EXPECT_NE(cell_char(cell(1, 10)), 0xC9);
+                 key(13);
+             },
+             [] { key(13); }});
     EXPECT_EQ(v, CMD_RIGHT_BRIEF);
 }
 
@@ -272,19 +288,20 @@ TEST(MenuBar, RightClickOnTheTopRowOpensTheTitleUnderThePointer) {
     inputState.mouseRow = 0;
     inputState.mouseColumn = 34;
     inputState.previousButtons = 0x10; // the right button is still down
-    int v = run(0, false, {
-        [] {
-            EXPECT_EQ(attr_at(0, 31), settings.colours[COLOUR_MENU_HIGHLIGHT]);
-            mouse(0, 0, 34); // the release, still on the top row: drops Options
-        },
-        [] {
-            EXPECT_EQ(cell_char(cell(1, 31)), 0xC9);
-            EXPECT_EQ(text_at(2, 33, 13), "Configuration");
-            // A press and release on "Colours" chooses it.
-            mouse(0x04, item_row(1), 35, 5000);
-            mouse(0, item_row(1), 35, 5100);
-        },
-    });
+    int v = run(0, false,
+                {
+                    [] {
+                        EXPECT_EQ(attr_at(0, 31), settings.colours[COLOUR_MENU_HIGHLIGHT]);
+                        mouse(0, 0, 34); // the release, still on the top row: drops Options
+                    },
+                    [] {
+                        EXPECT_EQ(cell_char(cell(1, 31)), 0xC9);
+                        EXPECT_EQ(text_at(2, 33, 13), "Configuration");
+                        // A press and release on "Colours" chooses it.
+                        mouse(0x04, item_row(1), 35, 5000);
+                        mouse(0, item_row(1), 35, 5100);
+                    },
+                });
     EXPECT_EQ(v, CMD_COLOURS);
 }
 
@@ -292,10 +309,11 @@ TEST(MenuBar, ClickBelowOutsideThePullDownEndsWithNothing) {
     Screen screen;
     reset_panels();
     std::vector<Cell> before = snapshot();
-    int v = run(0, false, {
-        [] { key('f'); },
-        [] { left_click(20, 70); },
-    });
+    int v = run(0, false,
+                {
+                    [] { key('f'); },
+                    [] { left_click(20, 70); },
+                });
     EXPECT_EQ(v, 0);
     EXPECT_EQ(snapshot(), before);
 }
@@ -303,18 +321,21 @@ TEST(MenuBar, ClickBelowOutsideThePullDownEndsWithNothing) {
 TEST(MenuBar, TopRowMouseMovesBetweenMenus) {
     Screen screen;
     reset_panels();
-    int v = run(0, false, {
-        [] { key('f'); },
-        [] { ext(KEY_DOWN); },
-        [] { ext(KEY_DOWN); }, // Files, item 2
-        [] { mouse(0x04, 0, 20, 7000); }, // press on "Commands": follows dropped, item kept
-        [] {
-            EXPECT_EQ(cell_char(cell(1, 19)), 0xC9);
-            EXPECT_EQ(attr_at(item_row(2), 21) & 0xF0, settings.colours[COLOUR_MENU_HIGHLIGHT] & 0xF0);
-            mouse(0, 0, 20, 7100); // the release on the top row: already dropped
-        },
-        [] { key(13); },
-    });
+    int v =
+        run(0, false,
+            {
+                [] { key('f'); },
+                [] { ext(KEY_DOWN); },
+                [] { ext(KEY_DOWN); },            // Files, item 2
+                [] { mouse(0x04, 0, 20, 7000); }, // press on "Commands": follows dropped, item kept
+                [] {
+                    EXPECT_EQ(cell_char(cell(1, 19)), 0xC9);
+                    EXPECT_EQ(attr_at(item_row(2), 21) & 0xF0,
+                              settings.colours[COLOUR_MENU_HIGHLIGHT] & 0xF0);
+                    mouse(0, 0, 20, 7100); // the release on the top row: already dropped
+                },
+                [] { key(13); },
+            });
     EXPECT_EQ(v, KEY_ALT_F8);
 }
 
@@ -332,8 +353,10 @@ TEST(MenuBar, MarksFollowThePanelsAndTheSettings) {
     auto marked = [](int m) {
         std::string s;
         for (int i = 0; i < menus[m].count; i++)
-            if (menus[m].items[i].mark == 0xFB) s += menus[m].items[i].text[0];
-            else EXPECT_EQ(menus[m].items[i].mark, ' ');
+            if (menus[m].items[i].mark == 0xFB)
+                s += menus[m].items[i].text[0];
+            else
+                EXPECT_EQ(menus[m].items[i].mark, ' ');
         return s;
     };
     EXPECT_EQ(marked(0), "BTR"); // Brief, Time, Reverse
@@ -342,17 +365,18 @@ TEST(MenuBar, MarksFollowThePanelsAndTheSettings) {
                              (settings.fullscreen ? "F" : "") + "C");
     EXPECT_EQ(marked(1), "");
     // Drawn: the check mark in the first column of the Left pull-down.
-    int v = run(0, false, {
-        [] { key(13); },
-        [] {
-            EXPECT_EQ(cell_char(cell(item_row(0), 3)), 0xFB);
-            EXPECT_EQ(cell_char(cell(item_row(1), 3)), ' ');
-            EXPECT_EQ(cell_char(cell(item_row(8), 3)), 0xFB);
-            EXPECT_EQ(cell_char(cell(item_row(11), 3)), 0xFB);
-            key(27);
-        },
-        [] { key(27); },
-    });
+    int v = run(0, false,
+                {
+                    [] { key(13); },
+                    [] {
+                        EXPECT_EQ(cell_char(cell(item_row(0), 3)), 0xFB);
+                        EXPECT_EQ(cell_char(cell(item_row(1), 3)), ' ');
+                        EXPECT_EQ(cell_char(cell(item_row(8), 3)), 0xFB);
+                        EXPECT_EQ(cell_char(cell(item_row(11), 3)), 0xFB);
+                        key(27);
+                    },
+                    [] { key(27); },
+                });
     EXPECT_EQ(v, 0);
 }
 
@@ -362,21 +386,22 @@ TEST(MenuBar, ItemColours) {
     settings.colours[COLOUR_MENU] = 0x3F;
     settings.colours[COLOUR_MENU_HIGHLIGHT] = 0x0F;
     settings.colours[COLOUR_MENU_QUICK_KEY] = 0x0E;
-    run(0, false, {
-        [] { key('c'); },
-        [] {
-            // Current item 0 "Tree ...": text in the Menu foreground on the highlight background,
-            // its quick key T in the quick-key foreground.
-            EXPECT_EQ(attr_at(item_row(0), 21), 0x0E);
-            EXPECT_EQ(attr_at(item_row(0), 22), 0x0F);
-            // Other items: the Menu colour, the quick key on the Menu background.
-            EXPECT_EQ(attr_at(item_row(1), 21), 0x3E);
-            EXPECT_EQ(attr_at(item_row(1), 22), 0x3F);
-            // "Calculate Dir Size": quick key a at index 1.
-            EXPECT_EQ(attr_at(item_row(7), 22), 0x3E);
-            EXPECT_EQ(attr_at(item_row(7), 21), 0x3F);
-            key(27);
-        },
-        [] { key(27); },
-    });
+    run(0, false,
+        {
+            [] { key('c'); },
+            [] {
+                // Current item 0 "Tree ...": text in the Menu foreground on the highlight
+                // background, its quick key T in the quick-key foreground.
+                EXPECT_EQ(attr_at(item_row(0), 21), 0x0E);
+                EXPECT_EQ(attr_at(item_row(0), 22), 0x0F);
+                // Other items: the Menu colour, the quick key on the Menu background.
+                EXPECT_EQ(attr_at(item_row(1), 21), 0x3E);
+                EXPECT_EQ(attr_at(item_row(1), 22), 0x3F);
+                // "Calculate Dir Size": quick key a at index 1.
+                EXPECT_EQ(attr_at(item_row(7), 22), 0x3E);
+                EXPECT_EQ(attr_at(item_row(7), 21), 0x3F);
+                key(27);
+            },
+            [] { key(27); },
+        });
 }

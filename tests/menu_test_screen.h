@@ -61,7 +61,8 @@ struct Screen {
     explicit Screen(int r = 25, int c = 80) {
         TermState& t = term_state();
         grid_resize(t.grid, r, c);
-        for (int row = 0; row < r; row++) grid_fill(t.grid, row, 0, make_cell(' ', 0x07), c);
+        for (int row = 0; row < r; row++)
+            grid_fill(t.grid, row, 0, make_cell(' ', 0x07), c);
         rows = int16_t(r);
         columns = int16_t(c);
         listRows = compute_list_rows(r, settings.fullscreen);
@@ -91,7 +92,9 @@ inline void script(std::vector<Step> steps) {
 }
 
 // True when every step of the script was used.
-inline bool script_done() { return script_state().next == script_state().steps.size(); }
+inline bool script_done() {
+    return script_state().next == script_state().steps.size();
+}
 
 // A character key (Enter 13, Esc 27, letters ...).
 inline void key(int ch) {
@@ -143,20 +146,26 @@ inline Cell cell(int row, int col) {
 // The characters of a 0-based row (code page bytes).
 inline std::string row_text(int row) {
     std::string s;
-    for (int c = 0; c < columns; c++) s += char(cell_char(cell(row, c)));
+    for (int c = 0; c < columns; c++)
+        s += char(cell_char(cell(row, c)));
     return s;
 }
 
 // The characters of a row from col, n of them.
-inline std::string text_at(int row, int col, int n) { return row_text(row).substr(size_t(col), size_t(n)); }
+inline std::string text_at(int row, int col, int n) {
+    return row_text(row).substr(size_t(col), size_t(n));
+}
 
 // Attribute of a cell.
-inline uint8_t attr_at(int row, int col) { return cell_attr(cell(row, col)); }
+inline uint8_t attr_at(int row, int col) {
+    return cell_attr(cell(row, col));
+}
 
 // The whole grid, for comparing before and after.
 inline std::vector<Cell> snapshot() {
     std::vector<Cell> all(size_t(rows) * size_t(columns));
-    for (int r = 0; r < rows; r++) term_read_cells(r, 0, &all[size_t(r) * size_t(columns)], columns);
+    for (int r = 0; r < rows; r++)
+        term_read_cells(r, 0, &all[size_t(r) * size_t(columns)], columns);
     return all;
 }
 

@@ -31,7 +31,8 @@ struct Dk {
         o.argv = {DK_BINARY, ini};
         o.home = &home;
         o.env = {{"DK_DRIVES", ""}};
-        for (auto& e : env) o.env.push_back(e);
+        for (auto& e : env)
+            o.env.push_back(e);
         start(t, o);
         wait_text(t, "10Quit");
     }
@@ -45,7 +46,8 @@ struct Dk {
 
 std::string prompt_of(const TempHome& home) {
     std::string s = "C:";
-    for (char c : home.work) s += c == '/' ? '\\' : c;
+    for (char c : home.work)
+        s += c == '/' ? '\\' : c;
     return s + ">";
 }
 
@@ -79,13 +81,15 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     ASSERT_TRUE(wait_text(t, "Make an object for"));
     EXPECT_TRUE(screen_contains(t, "notes.txt"));
     send_key(t, Key::Esc);
-    ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, "Make an object for"); }, 3000, "closed"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return !screen_contains(t, "Make an object for"); }, 3000, "closed"));
     EXPECT_TRUE(names_in(desk).empty());
     // Again with OK: a shadow.
     send_key(t, Key::F6, MOD_ALT);
     ASSERT_TRUE(wait_text(t, "Make an object for"));
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(t, [&] { return names_in(desk).size() == 1; }, 3000, "shadow made"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return names_in(desk).size() == 1; }, 3000, "shadow made"));
     char target[512] = {};
     ASSERT_GT(readlink((desk + "/notes.txt").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), home.work + "/notes.txt");
@@ -97,8 +101,10 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     send_key(t, Key::F6, MOD_ALT);
     ASSERT_TRUE(wait_text(t, "Make 2 objects"));
     send_text(t, "y");
-    ASSERT_TRUE(wait_for(t, [&] { return names_in(desk).size() == 3; }, 3000, "launchers made"));
-    EXPECT_EQ(names_in(desk), (std::vector<std::string>{"Runme.desktop", "Tool.desktop", "notes.txt"}));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return names_in(desk).size() == 3; }, 3000, "launchers made"));
+    EXPECT_EQ(names_in(desk),
+              (std::vector<std::string>{"Runme.desktop", "Tool.desktop", "notes.txt"}));
     std::string runme = slurp(desk + "/Runme.desktop");
     EXPECT_NE(runme.find("Name=Runme\n"), std::string::npos) << runme;
     EXPECT_NE(runme.find("Path=" + home.work + "\n"), std::string::npos) << runme;
@@ -137,7 +143,8 @@ TEST(DesktopE2E, ClockTicksInTheCornerWhileTheCursorStaysInTheCommandLine) {
         pump(dk.t, 50);
         std::string clock = rect_text(dk.t, {0, 75, 1, 5});
         // " 9:05" or "14 05": hours, a blinking separator, minutes.
-        ASSERT_TRUE(isdigit(uint8_t(clock[1])) && isdigit(uint8_t(clock[3])) && isdigit(uint8_t(clock[4])))
+        ASSERT_TRUE(isdigit(uint8_t(clock[1])) && isdigit(uint8_t(clock[3])) &&
+                    isdigit(uint8_t(clock[4])))
             << clock;
         if (clock[2] == ':') colon = true;
         if (clock[2] == ' ') blank = true;
@@ -179,13 +186,16 @@ TEST(DesktopE2E, SaverStartsFromTheTopRightCornerOnAConsoleAndAKeyRestores) {
     Pos cursor = cursor_pos(dk.t);
     mouse_move(dk.t, 0, 79);
     // Dots on a cleared screen in the Screen Saver colour (cyan on black).
-    ASSERT_TRUE(wait_for(dk.t, [&] {
-        int dots = 0;
-        for (int r = 0; r < dk.t.rows; r++)
-            for (int c = 0; c < dk.t.cols; c++)
-                if (cell_text(dk.t, r, c) == ".") dots++;
-        return dots >= 3 && !screen_contains(dk.t, "10Quit");
-    }, 5000, "saver dots"));
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            int dots = 0;
+            for (int r = 0; r < dk.t.rows; r++)
+                for (int c = 0; c < dk.t.cols; c++)
+                    if (cell_text(dk.t, r, c) == ".") dots++;
+            return dots >= 3 && !screen_contains(dk.t, "10Quit");
+        },
+        5000, "saver dots"));
     for (int r = 0; r < dk.t.rows; r++)
         for (int c = 0; c < dk.t.cols; c++) {
             std::string ch = cell_text(dk.t, r, c);
@@ -226,6 +236,7 @@ TEST(DesktopE2E, CtrlLShowsTheInformationViewInTheOtherPanel) {
     EXPECT_TRUE(screen_contains(dk.t, " bytes free on drive C:"));
     EXPECT_TRUE(screen_contains(dk.t, " INFO "));
     send(dk.t, ctrl('l'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Dirdeck/2"); }, 3000, "info off"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Dirdeck/2"); }, 3000, "info off"));
     dk.quit();
 }

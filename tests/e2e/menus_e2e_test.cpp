@@ -18,7 +18,8 @@ namespace {
 // F9, then the letters typed one by one (menu quick keys).
 void menu_keys(Term& t, const std::string& letters) {
     send_key(t, Key::F9);
-    for (char c : letters) send_text(t, std::string(1, c));
+    for (char c : letters)
+        send_text(t, std::string(1, c));
 }
 
 // dk in a temporary home with its own ini file (given as the first argument).
@@ -55,13 +56,19 @@ struct Dk {
 const std::string BAR = "    Left    Files    Commands    Options    Right  ";
 
 // The background of a cell as a PC colour.
-int bg(const Term& t, int row, int col) { return cell_bg(t, row, col); }
+int bg(const Term& t, int row, int col) {
+    return cell_bg(t, row, col);
+}
 
 // The Menu Highlight colour (0x0F) marks a title and, as background 0, the current item.
-bool title_highlighted(const Term& t, int col) { return cell_attr(t, 0, col) == 0x0F; }
+bool title_highlighted(const Term& t, int col) {
+    return cell_attr(t, 0, col) == 0x0F;
+}
 
 // A pull-down's frame corner stands on row 1 under the title's first blank.
-bool dropped_at(const Term& t, int col) { return cell_text(t, 1, col) == "╔"; }
+bool dropped_at(const Term& t, int col) {
+    return cell_text(t, 1, col) == "╔";
+}
 
 } // namespace
 
@@ -70,18 +77,20 @@ TEST(MenusE2E, F9ArrowsEnterAndEscTwice) {
     std::string top = row_text(dk.t, 0), second = row_text(dk.t, 1);
     send_key(dk.t, Key::F9);
     ASSERT_TRUE(wait_text(dk.t, BAR));
-    EXPECT_TRUE(title_highlighted(dk.t, 2));   // the left panel is active: "  Left  "
+    EXPECT_TRUE(title_highlighted(dk.t, 2)); // the left panel is active: "  Left  "
     EXPECT_FALSE(title_highlighted(dk.t, 10));
-    EXPECT_EQ(row_text(dk.t, 1), second);      // nothing dropped
+    EXPECT_EQ(row_text(dk.t, 1), second); // nothing dropped
     send_key(dk.t, Key::Right);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return title_highlighted(dk.t, 10); }, 3000, "Files current"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return title_highlighted(dk.t, 10); }, 3000, "Files current"));
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "Manual     Shift-F1"));
     EXPECT_TRUE(dropped_at(dk.t, 10));
     // Down twice: "View" is current (highlight background 0, Menu background 3 elsewhere).
     send_key(dk.t, Key::Down);
     send_key(dk.t, Key::Down);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return bg(dk.t, 4, 14) == 0; }, 3000, "View highlighted"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return bg(dk.t, 4, 14) == 0; }, 3000, "View highlighted"));
     EXPECT_EQ(bg(dk.t, 2, 14), 3);
     // Left with the pull-down open: the Left pull-down opens.
     send_key(dk.t, Key::Left);
@@ -90,10 +99,12 @@ TEST(MenusE2E, F9ArrowsEnterAndEscTwice) {
     EXPECT_FALSE(dropped_at(dk.t, 10));
     // Esc closes the pull-down only; the second closes the bar and gives the screen back.
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 1) == second; }, 3000, "pull-down closed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return row_text(dk.t, 1) == second; }, 3000, "pull-down closed"));
     EXPECT_TRUE(screen_contains(dk.t, BAR));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 0) == top; }, 3000, "bar closed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return row_text(dk.t, 0) == top; }, 3000, "bar closed"));
     dk.quit();
 }
 
@@ -107,7 +118,8 @@ TEST(MenusE2E, QuickKeyMChoosesManualWhichSaysNotAvailable) {
     ASSERT_TRUE(wait_text(dk.t, "This command is not available"));
     EXPECT_FALSE(screen_contains(dk.t, "Make Directory   F7")); // the menu closed first
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "not available"); }, 3000, "box gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "not available"); }, 3000, "box gone"));
     dk.quit();
 }
 
@@ -118,7 +130,8 @@ TEST(MenusE2E, ShiftF10ReopensWhereItWasLeft) {
     send_text(dk.t, "c"); // Copy: F5, whose module says it is not there yet
     ASSERT_TRUE(wait_text(dk.t, "This command is not available"));
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "not available"); }, 3000, "box gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "not available"); }, 3000, "box gone"));
     send_key(dk.t, Key::F10, MOD_SHIFT);
     ASSERT_TRUE(wait_text(dk.t, "Copy             F5"));
     EXPECT_TRUE(title_highlighted(dk.t, 10));
@@ -126,7 +139,8 @@ TEST(MenusE2E, ShiftF10ReopensWhereItWasLeft) {
     EXPECT_EQ(bg(dk.t, 5, 13), 3);
     send_key(dk.t, Key::Esc);
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, BAR); }, 3000, "bar closed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, BAR); }, 3000, "bar closed"));
     // F9 starts afresh on the active side with nothing dropped.
     send_key(dk.t, Key::F9);
     ASSERT_TRUE(wait_text(dk.t, BAR));
@@ -146,14 +160,15 @@ TEST(MenusE2E, RightClickOnTheTopRowOpensOptionsAndAClickBelowCloses) {
     ASSERT_TRUE(wait_text(dk.t, "Configuration"));
     EXPECT_TRUE(dropped_at(dk.t, 31));
     mouse_click(dk.t, 20, 70); // below the top row, outside the pull-down
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 0) == top; }, 3000, "menu closed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return row_text(dk.t, 0) == top; }, 3000, "menu closed"));
     EXPECT_FALSE(screen_contains(dk.t, "Configuration"));
     // A click on an item chooses it: Options > Path Prompt switches the prompt to the drive.
     mouse_click(dk.t, 0, 34, MOUSE_RIGHT);
     ASSERT_TRUE(wait_text(dk.t, "Path Prompt"));
     mouse_click(dk.t, 6, 36);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 23).substr(0, 3) == "C:>"; }, 3000,
-                         "short prompt"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return row_text(dk.t, 23).substr(0, 3) == "C:>"; }, 3000, "short prompt"));
     dk.quit();
 }
 
@@ -162,8 +177,10 @@ TEST(MenusE2E, KeyBarIsDisabled) {
     menu_keys(dk.t, "o");
     ASSERT_TRUE(wait_text(dk.t, "Key Bar"));
     // Drawn wholly in the Disabled Menu colour, 7 on 0.
-    for (int c = 32; c < 57; c++) EXPECT_EQ(cell_attr(dk.t, 7, c), 0x07) << c;
-    for (int i = 0; i < 5; i++) send_key(dk.t, Key::Down);
+    for (int c = 32; c < 57; c++)
+        EXPECT_EQ(cell_attr(dk.t, 7, c), 0x07) << c;
+    for (int i = 0; i < 5; i++)
+        send_key(dk.t, Key::Down);
     send_key(dk.t, Key::Enter);
     send_text(dk.t, "k");
     ASSERT_TRUE(wait_quiet(dk.t, 200));
@@ -180,16 +197,18 @@ TEST(MenusE2E, OptionsTogglesShowTheirCheckMarks) {
     EXPECT_TRUE(screen_contains(dk.t, " Hidden Files"));
     EXPECT_TRUE(screen_contains(dk.t, "√Path Prompt"));
     send_text(dk.t, "l"); // Clock on: the time in the top right corner
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 0).back() == 'a' || row_text(dk.t, 0).back() == 'p'; },
-                         3000, "clock"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return row_text(dk.t, 0).back() == 'a' || row_text(dk.t, 0).back() == 'p'; },
+        3000, "clock"));
     menu_keys(dk.t, "o");
     ASSERT_TRUE(wait_text(dk.t, "√Clock"));
     send_text(dk.t, "h"); // Hidden Files on
     menu_keys(dk.t, "o");
     ASSERT_TRUE(wait_text(dk.t, "√Hidden Files"));
     send_text(dk.t, "l"); // Clock off: the frame comes back
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 79) == "╗" && cell_text(dk.t, 0, 74) == "═"; },
-                         3000, "clock gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 79) == "╗" && cell_text(dk.t, 0, 74) == "═"; }, 3000,
+        "clock gone"));
     // The Left menu marks the view and the sort order.
     send_key(dk.t, Key::F9);
     send_key(dk.t, Key::Enter);
@@ -216,10 +235,12 @@ TEST(MenusE2E, ConfigurationChangedSavedAndKeptAfterRestart) {
     send_text(dk.t, "cancelled");
     ASSERT_TRUE(wait_text(dk.t, "cancelled"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, " Configuration "); }, 3000, "closed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, " Configuration "); }, 3000, "closed"));
     send_key(dk.t, Key::F9, MOD_SHIFT);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return slurp(dk.ini).find("viewer=\n") != std::string::npos; }, 3000,
-                         "ini written"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return slurp(dk.ini).find("viewer=\n") != std::string::npos; }, 3000,
+        "ini written"));
     std::string defaults = slurp(dk.ini);
     EXPECT_EQ(defaults.find("cancelled"), std::string::npos);
     // Now a real change: viewer "less", and through the menus "saver" 5.
@@ -232,17 +253,21 @@ TEST(MenusE2E, ConfigurationChangedSavedAndKeptAfterRestart) {
     send_text(dk.t, "  less  ");
     send_key(dk.t, Key::Right); // stays in the text field
     send_key(dk.t, Key::Enter); // viewer2
-    for (int i = 0; i < 10; i++) send_key(dk.t, Key::Up); // viewer, buttons, pmclip .. saver
+    for (int i = 0; i < 10; i++)
+        send_key(dk.t, Key::Up); // viewer, buttons, pmclip .. saver
     send_text(dk.t, "5");
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_quiet(dk.t, 100));
     EXPECT_TRUE(screen_contains(dk.t, "saver      :5  "));
-    for (int i = 0; i < 7; i++) send_key(dk.t, Key::Down); // mouspeed .. pmclip, buttons
-    send_key(dk.t, Key::Enter);                             // OK
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, " Configuration "); }, 3000, "closed"));
+    for (int i = 0; i < 7; i++)
+        send_key(dk.t, Key::Down); // mouspeed .. pmclip, buttons
+    send_key(dk.t, Key::Enter);    // OK
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, " Configuration "); }, 3000, "closed"));
     send_key(dk.t, Key::F9, MOD_SHIFT);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return slurp(dk.ini).find("viewer=less\n") != std::string::npos; },
-                         3000, "ini written"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return slurp(dk.ini).find("viewer=less\n") != std::string::npos; }, 3000,
+        "ini written"));
     std::string saved = slurp(dk.ini);
     EXPECT_NE(saved.find("saver=5\n"), std::string::npos) << saved;
     dk.quit();
@@ -266,13 +291,16 @@ TEST(MenusE2E, ColoursDialogCyclesAndOkRedrawsThePanels) {
     // The Panel sample at interior (4, 4) of the window at column 10, row 2.
     int sampleRow = 5, sampleCol = 13;
     EXPECT_EQ(cell_attr(dk.t, sampleRow, sampleCol), 0x1B);
-    for (int i = 0; i < 16; i++) send_text(dk.t, "f");
+    for (int i = 0; i < 16; i++)
+        send_text(dk.t, "f");
     ASSERT_TRUE(wait_quiet(dk.t, 100));
     EXPECT_EQ(cell_attr(dk.t, sampleRow, sampleCol), 0x1B); // sixteen: back
     send_text(dk.t, "b");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_attr(dk.t, sampleRow, sampleCol) == 0x2B; }, 3000, "green"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_attr(dk.t, sampleRow, sampleCol) == 0x2B; }, 3000, "green"));
     send_key(dk.t, Key::Enter); // OK
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_attr(dk.t, 0, 0) == 0x2B; }, 3000, "panels in the new colour"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_attr(dk.t, 0, 0) == 0x2B; }, 3000, "panels in the new colour"));
     dk.quit();
 }
 
@@ -286,7 +314,8 @@ TEST(MenusE2E, HelpScrollsAndNestsOneLevel) {
     EXPECT_EQ(cell_text(dk.t, 3, 76), "║");
     EXPECT_EQ(cell_text(dk.t, 20, 76), "▼");
     send_key(dk.t, Key::PgDn);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 3, 76) == "▲"; }, 3000, "up marker"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 3, 76) == "▲"; }, 3000, "up marker"));
     EXPECT_FALSE(screen_contains(dk.t, "The file panels"));
     std::string page2 = rect_text(dk.t, {3, 4, 18, 72});
     send_key(dk.t, Key::F1); // help on help over it
@@ -296,16 +325,23 @@ TEST(MenusE2E, HelpScrollsAndNestsOneLevel) {
     EXPECT_TRUE(screen_contains(dk.t, "Using the help window"));
     EXPECT_EQ(cell_text(dk.t, 20, 76), "║");
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Using the help window"); }, 3000, "back"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Using the help window"); }, 3000, "back"));
     EXPECT_EQ(rect_text(dk.t, {3, 4, 18, 72}), page2);
     // Holding the left button in the lower third scrolls to the end.
     mouse_press(dk.t, 19, 40);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 20, 76) == "║"; }, 3000, "scrolled to the end"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 20, 76) == "║"; }, 3000, "scrolled to the end"));
     mouse_release(dk.t, 19, 40);
     ASSERT_TRUE(wait_quiet(dk.t, 100));
     EXPECT_TRUE(screen_contains(dk.t, " Esc to Exit ")); // a release inside keeps it open
-    mouse_click(dk.t, 23, 40); // outside: closes
-    ASSERT_TRUE(wait_for(dk.t, [&] { return rect_text(dk.t, {0, 0, 25, 80}) == screen0; }, 3000, "closed"));
+    mouse_click(dk.t, 23, 40);                           // outside: closes
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            return rect_text(dk.t, {0, 0, 25, 80}) == screen0;
+        },
+        3000, "closed"));
     dk.quit();
 }
 
@@ -316,7 +352,8 @@ TEST(MenusE2E, F1InTheMenusShowsTheMenusTopic) {
     send_key(dk.t, Key::F1);
     ASSERT_TRUE(wait_text(dk.t, "The Commands menu"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "The Commands menu"); }, 3000, "help closed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "The Commands menu"); }, 3000, "help closed"));
     EXPECT_TRUE(screen_contains(dk.t, "Compare Directories")); // the menu stays open
     send_key(dk.t, Key::Right);
     send_key(dk.t, Key::Right); // Right menu: the Left menu's topic
