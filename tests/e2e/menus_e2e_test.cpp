@@ -108,30 +108,66 @@ TEST(MenusE2E, F9ArrowsEnterAndEscTwice) {
     dk.quit();
 }
 
-TEST(MenusE2E, QuickKeyMChoosesManualWhichSaysNotAvailable) {
-    Dk dk;
+TEST(MenusE2E, QuickKeyMChoosesManualNotMakeDirectory) {
+    TempHome probe; // only for the manual's path
+    std::string manual = probe.root + "/guide.1";
+    std::ofstream(manual) << ".TH GUIDE 1\n.SH NAME\nguide \\- the manual of this test\n";
+    Dk dk("manual=" + manual + "\n");
     send_key(dk.t, Key::F9);
     ASSERT_TRUE(wait_text(dk.t, BAR));
     send_text(dk.t, "f");
     ASSERT_TRUE(wait_text(dk.t, "Make Directory   F7"));
-    send_text(dk.t, "m"); // Manual, not Make Directory
-    ASSERT_TRUE(wait_text(dk.t, "This command is not available"));
-    EXPECT_FALSE(screen_contains(dk.t, "Make Directory   F7")); // the menu closed first
-    send_key(dk.t, Key::Enter);
+    send_text(dk.t, "m"); // Manual, not Make Directory: the manual page shows in this terminal
+    ASSERT_TRUE(wait_text(dk.t, "GUIDE(1)"));
+    EXPECT_FALSE(screen_contains(dk.t, "Make Directory   F7"));
+    send_text(dk.t, "q");
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    dk.quit();
+}
+
+// A command whose module is not part of the build says so; once it is, its
+// own window opens instead. Either closes with Esc.
+TEST(MenusE2E, CommandsOfModulesNotBuiltSaySo) {
+    Dk dk;
+    menu_keys(dk.t, "cf"); // Commands > File Find
     ASSERT_TRUE(wait_for(
-        dk.t, [&] { return !screen_contains(dk.t, "not available"); }, 3000, "box gone"));
+        dk.t,
+        [&] {
+            return screen_contains(dk.t, "This command is not available") ||
+                   screen_contains(dk.t, "File(s) to find:");
+        },
+        3000, "File Find or its absence"));
+    EXPECT_FALSE(screen_contains(dk.t, BAR));
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            return !screen_contains(dk.t, "not available") &&
+                   !screen_contains(dk.t, "File(s) to find:");
+        },
+        3000, "closed"));
     dk.quit();
 }
 
 TEST(MenusE2E, ShiftF10ReopensWhereItWasLeft) {
     Dk dk;
+    send_key(dk.t, Key::Down);
+    send_key(dk.t, Key::Down); // readme.txt
     menu_keys(dk.t, "f");
     ASSERT_TRUE(wait_text(dk.t, "Copy             F5"));
-    send_text(dk.t, "c"); // Copy: F5, whose module says it is not there yet
-    ASSERT_TRUE(wait_text(dk.t, "This command is not available"));
-    send_key(dk.t, Key::Enter);
+    send_text(dk.t, "c"); // Copy: F5
     ASSERT_TRUE(wait_for(
-        dk.t, [&] { return !screen_contains(dk.t, "not available"); }, 3000, "box gone"));
+        dk.t,
+        [&] {
+            return screen_contains(dk.t, "This command is not available") ||
+                   screen_contains(dk.t, "Copy \"readme.txt\" to");
+        },
+        3000, "Copy or its absence"));
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] { return !screen_contains(dk.t, "not available") && !screen_contains(dk.t, "\" to"); },
+        3000, "closed"));
     send_key(dk.t, Key::F10, MOD_SHIFT);
     ASSERT_TRUE(wait_text(dk.t, "Copy             F5"));
     EXPECT_TRUE(title_highlighted(dk.t, 10));
