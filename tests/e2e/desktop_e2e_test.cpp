@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/e2e/harness.h"
+#include "tests/e2e/menus_e2e_support.h"
 #include "tests/menu_test_files.h"
 
 using namespace e2e;
@@ -34,11 +35,11 @@ struct Dk {
         for (auto& e : env)
             o.env.push_back(e);
         start(t, o);
-        wait_text(t, "10Quit");
+        shows(t, "10Quit");
     }
     void quit() {
         send_key(t, Key::F10);
-        ASSERT_TRUE(wait_text(t, "Are you sure"));
+        ASSERT_TRUE(shows(t, "Are you sure"));
         send_key(t, Key::Enter);
         EXPECT_EQ(wait_exit(t), 0);
     }
@@ -74,21 +75,21 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     o.home = &home;
     o.env = {{"DK_DRIVES", ""}, {"XDG_DESKTOP_DIR", desk}};
     ASSERT_TRUE(start(t, o));
-    ASSERT_TRUE(wait_text(t, "10Quit"));
+    ASSERT_TRUE(shows(t, "10Quit"));
     // Entries: "..", notes.txt, runme, tool.exe. Down to notes.txt, Alt-F6, Cancel.
     send_key(t, Key::Down);
     send_key(t, Key::F6, MOD_ALT);
-    ASSERT_TRUE(wait_text(t, "Make an object for"));
+    ASSERT_TRUE(shows(t, "Make an object for"));
     EXPECT_TRUE(screen_contains(t, "notes.txt"));
     send_key(t, Key::Esc);
-    ASSERT_TRUE(wait_for(
+    ASSERT_TRUE(until(
         t, [&] { return !screen_contains(t, "Make an object for"); }, 3000, "closed"));
     EXPECT_TRUE(names_in(desk).empty());
     // Again with OK: a shadow.
     send_key(t, Key::F6, MOD_ALT);
-    ASSERT_TRUE(wait_text(t, "Make an object for"));
+    ASSERT_TRUE(shows(t, "Make an object for"));
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(
+    ASSERT_TRUE(until(
         t, [&] { return names_in(desk).size() == 1; }, 3000, "shadow made"));
     char target[512] = {};
     ASSERT_GT(readlink((desk + "/notes.txt").c_str(), target, sizeof target - 1), 0);
@@ -97,11 +98,11 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     send_key(t, Key::Down);
     send_key(t, Key::Ins);
     send_key(t, Key::Ins);
-    ASSERT_TRUE(wait_text(t, "bytes in 2 selected files"));
+    ASSERT_TRUE(shows(t, "bytes in 2 selected files"));
     send_key(t, Key::F6, MOD_ALT);
-    ASSERT_TRUE(wait_text(t, "Make 2 objects"));
+    ASSERT_TRUE(shows(t, "Make 2 objects"));
     send_text(t, "y");
-    ASSERT_TRUE(wait_for(
+    ASSERT_TRUE(until(
         t, [&] { return names_in(desk).size() == 3; }, 3000, "launchers made"));
     EXPECT_EQ(names_in(desk),
               (std::vector<std::string>{"Runme.desktop", "Tool.desktop", "notes.txt"}));
@@ -119,13 +120,13 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     // An existing launcher is never overwritten.
     std::ofstream(desk + "/Tool.desktop") << "mine\n";
     send_key(t, Key::F6, MOD_ALT); // the cursor is on tool.exe
-    ASSERT_TRUE(wait_text(t, "Make an object for"));
+    ASSERT_TRUE(shows(t, "Make an object for"));
     EXPECT_TRUE(screen_contains(t, "tool.exe"));
     send_key(t, Key::Enter);
     ASSERT_TRUE(wait_quiet(t, 200));
     EXPECT_EQ(slurp(desk + "/Tool.desktop"), "mine\n");
     send_key(t, Key::F10);
-    ASSERT_TRUE(wait_text(t, "Are you sure"));
+    ASSERT_TRUE(shows(t, "Are you sure"));
     send_key(t, Key::Enter);
     EXPECT_EQ(wait_exit(t), 0);
 }
@@ -134,7 +135,7 @@ TEST(DesktopE2E, ClockTicksInTheCornerWhileTheCursorStaysInTheCommandLine) {
     Dk dk("clock=on\ntimemode=24\n");
     std::string prompt = prompt_of(dk.home);
     send_text(dk.t, "abc");
-    ASSERT_TRUE(wait_text(dk.t, prompt + "abc"));
+    ASSERT_TRUE(shows(dk.t, prompt + "abc"));
     Pos typing{23, int(prompt.size()) + 3};
     bool colon = false, blank = false;
     std::string first;
@@ -174,7 +175,7 @@ TEST(DesktopE2E, SaverStartsFromTheTopRightCornerOnAConsoleAndAKeyRestores) {
     Dk dk("saver=1\nclock=on\n", {{"DK_TEST_CONSOLE", "1"}});
     std::string prompt = prompt_of(dk.home);
     send_text(dk.t, "ls");
-    ASSERT_TRUE(wait_text(dk.t, prompt + "ls"));
+    ASSERT_TRUE(shows(dk.t, prompt + "ls"));
     ASSERT_TRUE(wait_quiet(dk.t, 200));
     // The clock changes each second: compare the screens without its corner.
     auto screen_without_clock = [&] {
@@ -186,7 +187,7 @@ TEST(DesktopE2E, SaverStartsFromTheTopRightCornerOnAConsoleAndAKeyRestores) {
     Pos cursor = cursor_pos(dk.t);
     mouse_move(dk.t, 0, 79);
     // Dots on a cleared screen in the Screen Saver colour (cyan on black).
-    ASSERT_TRUE(wait_for(
+    ASSERT_TRUE(until(
         dk.t,
         [&] {
             int dots = 0;
@@ -206,7 +207,7 @@ TEST(DesktopE2E, SaverStartsFromTheTopRightCornerOnAConsoleAndAKeyRestores) {
         }
     EXPECT_FALSE(cursor_visible(dk.t));
     send_text(dk.t, "x"); // ends the saver and goes nowhere else
-    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    ASSERT_TRUE(shows(dk.t, "10Quit"));
     ASSERT_TRUE(wait_quiet(dk.t, 200));
     EXPECT_EQ(screen_without_clock(), before);
     EXPECT_EQ(cursor_pos(dk.t).row, cursor.row);
@@ -229,14 +230,14 @@ TEST(DesktopE2E, NoSaverInAWindowedSession) {
 TEST(DesktopE2E, CtrlLShowsTheInformationViewInTheOtherPanel) {
     Dk dk("");
     send(dk.t, ctrl('l'));
-    ASSERT_TRUE(wait_text(dk.t, "Dirdeck/2, Version 1.21"));
+    ASSERT_TRUE(shows(dk.t, "Dirdeck/2, Version 1.21"));
     EXPECT_NE(row_text(dk.t, 1).find("Dirdeck/2"), std::string::npos);
     EXPECT_GE(row_text(dk.t, 1).find("Dirdeck/2"), 40u); // in the right panel
     EXPECT_TRUE(screen_contains(dk.t, " total physical memory"));
     EXPECT_TRUE(screen_contains(dk.t, " bytes free on drive C:"));
     EXPECT_TRUE(screen_contains(dk.t, " INFO "));
     send(dk.t, ctrl('l'));
-    ASSERT_TRUE(wait_for(
+    ASSERT_TRUE(until(
         dk.t, [&] { return !screen_contains(dk.t, "Dirdeck/2"); }, 3000, "info off"));
     dk.quit();
 }
