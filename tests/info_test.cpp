@@ -29,6 +29,7 @@ struct InfoFixture : ::testing::Test {
 
     void start(int screenRows = 25, int screenColumns = 80, bool fullscreen = true) {
         if (!cwd[0] && !getcwd(cwd, sizeof cwd)) cwd[0] = 0;
+        screen.reset(); // the previous screen puts its globals back first
         screen = std::make_unique<Screen>(screenRows, screenColumns);
         settings.fullscreen = fullscreen;
         listRows = compute_list_rows(screenRows, fullscreen);

@@ -58,6 +58,11 @@ inline void on_wait(int64_t, int64_t&) {
 // A 25 x 80 screen (or the size given) with default settings, empty queues
 // and no script; the settings are back to their defaults afterwards too.
 struct Screen {
+    // What the screen globals were, put back afterwards.
+    int16_t savedRows = rows, savedColumns = columns;
+    int32_t savedListRows = listRows;
+    int savedGridRows = term_state().grid.rows, savedGridCols = term_state().grid.cols;
+    ScreenState savedState = screenState;
     explicit Screen(int r = 25, int c = 80) {
         TermState& t = term_state();
         grid_resize(t.grid, r, c);
@@ -82,6 +87,13 @@ struct Screen {
         term_state().keys.clear();
         term_state().mice.clear();
         reset_settings(settings);
+        if (savedGridRows > 0) grid_resize(term_state().grid, savedGridRows, savedGridCols);
+        else term_state().grid = TermGrid(); // sized again on first use
+        rows = savedRows;
+        columns = savedColumns;
+        listRows = savedListRows;
+        screenState = savedState;
+        inputState = InputState();
     }
 };
 
