@@ -46,6 +46,7 @@ struct KeyPacket {
     uint8_t scan = 0;
     uint16_t shift = 0;
     bool shiftReport = false;
+    uint64_t seq = 0; // order of arrival among keys and mouse reports
 };
 
 // A mouse report: button bits 0x01 moved (no button), 0x02 moved with left
@@ -56,6 +57,7 @@ struct MousePacket {
     uint32_t timeMs = 0;
     int row = 0;
     int col = 0;
+    uint64_t seq = 0; // order of arrival among keys and mouse reports
 };
 
 // Setting up and giving back the terminal.
@@ -96,6 +98,7 @@ uint64_t term_bytes_sent();              // bytes written to the terminal so far
 void term_wait_input(int timeoutMs);
 bool term_read_key(KeyPacket& key);      // one key packet without waiting
 bool term_read_mouse(MousePacket& m);    // one mouse report without waiting
+bool term_mouse_first();                 // the next waiting input is a mouse report
 uint16_t term_shift_state();             // current shift flags as last known
 void term_flush_input();                 // discard waiting keys and mouse reports
 bool term_has_key_protocol();            // the progressive keyboard protocol is on

@@ -20,12 +20,16 @@ void dispatch(TermState& s, const std::vector<TermInput>& events) {
     for (const TermInput& e : events) {
         switch (e.kind) {
         case INPUT_KEY:
-            if (s.keys.size() < MAX_QUEUED) s.keys.push_back(e.key);
+            if (s.keys.size() < MAX_QUEUED) {
+                s.keys.push_back(e.key);
+                s.keys.back().seq = s.nextSeq++;
+            }
             break;
         case INPUT_MOUSE: {
             MousePacket m = e.mouse;
             m.row = std::clamp(m.row, 0, s.grid.rows - 1);
             m.col = std::clamp(m.col, 0, s.grid.cols - 1);
+            m.seq = s.nextSeq++;
             if (s.mice.size() < MAX_QUEUED) s.mice.push_back(m);
             break;
         }
@@ -147,6 +151,13 @@ bool term_read_mouse(MousePacket& m) {
     m = s.mice.front();
     s.mice.pop_front();
     return true;
+}
+
+bool term_mouse_first() {
+    TermState& s = term_state();
+    if (s.keys.empty() && s.mice.empty()) term_pump_input();
+    if (s.mice.empty()) return false;
+    return s.keys.empty() || s.mice.front().seq < s.keys.front().seq;
 }
 
 uint16_t term_shift_state() {

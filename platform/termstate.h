@@ -21,6 +21,7 @@ struct TermState {
     std::string title;      // last title set (code page text)
     uint64_t bytesSent = 0;
     InputDecoder decoder;
+    uint64_t nextSeq = 1; // arrival order of queued keys and mouse reports
     std::deque<KeyPacket> keys;
     std::deque<MousePacket> mice;
     bool keyProtocol = false; // progressive keyboard protocol pushed

@@ -116,7 +116,9 @@ int read_input(int* scan, InputEvent* event) {
 
         KeyPacket key;
         bool haveKey = false;
-        while (term_read_key(key)) {
+        // Keys and mouse reports are taken in the order they arrived.
+        bool mouseFirst = term_mouse_first();
+        while (!mouseFirst && term_read_key(key)) {
             if (key.shiftReport && (key.shift & 0x0C) == inputState.ctrlAltState) continue;
             haveKey = true;
             break;
