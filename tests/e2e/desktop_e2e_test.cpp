@@ -158,7 +158,7 @@ TEST(DesktopE2E, ClockTicksInTheCornerWhileTheCursorStaysInTheCommandLine) {
     EXPECT_TRUE(colon && blank) << "the separator blinks";
     // The hour and minute are the local time's (either side of a minute's turn).
     time_t now = time(nullptr);
-    char a[8], b[8];
+    char a[32], b[32];
     struct tm t1, t2;
     time_t before = now - 3;
     localtime_r(&now, &t1);
