@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/dialogs.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/pool.h"
@@ -49,9 +50,15 @@ Control controls[19] = {
     {"pmclip", ONOFF, nullptr, nullptr, &settings.pmclip},
 };
 
-int control_x(int i) { return i < 9 ? 2 : 57; }
-int control_y(int i) { return i < 9 ? 2 + 2 * i : 2 + (i - 9); }
-int value_x(int i) { return control_x(i) + (i < 9 ? 15 : 16); }
+int control_x(int i) {
+    return i < 9 ? 2 : 57;
+}
+int control_y(int i) {
+    return i < 9 ? 2 + 2 * i : 2 + (i - 9);
+}
+int value_x(int i) {
+    return control_x(i) + (i < 9 ? 15 : 16);
+}
 
 void draw_control(int i, bool focused, char work[9][300]) {
     const Control& c = controls[i];
@@ -87,15 +94,28 @@ void draw_control(int i, bool focused, char work[9][300]) {
     }
 }
 
+// The button under a mouse event (1-based), or 0.
+int button_at(const Window& w, InputEvent ev) {
+    w.to_local(ev);
+    for (int b = 0; b < w.buttonCount; b++) {
+        const Button& bt = w.buttons[b];
+        if (bt.y == ev.row && bt.x <= ev.column && ev.column < bt.x + int(strlen(bt.text)))
+            return b + 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 void configuration_dialog() {
     bool clockWasOpen = clock_is_open();
     if (clockWasOpen) close_clock();
-    bool clockSetting = settings.clock;
     Settings snapshot = settings;
+    // The rows wanted before the dialog: "lines" when set, else the screen's.
+    int snapshotRows = settings.lines != 0 ? settings.lines : rows;
     char work[9][300];
-    for (int i = 0; i < 9; i++) snprintf(work[i], sizeof work[i], "%s", *controls[i].text ? *controls[i].text : "");
+    for (int i = 0; i < 9; i++)
+        snprintf(work[i], sizeof work[i], "%s", *controls[i].text ? *controls[i].text : "");
     int result;
     {
         int t = (rows - 22) / 3;
@@ -104,7 +124,8 @@ void configuration_dialog() {
         w.select_inset(1, 0, 1, 0);
         put_text(31, 1, " Configuration ");
         w.select_inset(1, 1, 1, 1);
-        for (int i = 0; i < 19; i++) draw_control(i, false, work);
+        for (int i = 0; i < 19; i++)
+            draw_control(i, false, work);
         w.add_button(25, 20, "OK", 2000);
         w.add_button(33, 20, "Cancel", 27);
         w.add_button(45, 20, "Help", 1059);
@@ -122,35 +143,41 @@ void configuration_dialog() {
                 if (c.kind == TEXT) {
                     k = edit_line(w, work[focus], value_x(focus), control_y(focus), 39, -299, 0);
                 } else if (c.kind == NUMBER) {
-                    char num[8];
+                    char num[8], before[8];
                     snprintf(num, sizeof num, "%d", *c.number);
                     num[3] = 0;
+                    strcpy(before, num);
                     k = edit_line(w, num, value_x(focus), control_y(focus), 3, -3, 0);
-                    if (k != -1) *c.number = int16_t(atoi(num));
+                    // Only an edited field is read back, so that passing through a
+                    // value wider than the field leaves it whole.
+                    if (k != -1 && strcmp(num, before) != 0) *c.number = int16_t(atoi(num));
                 } else {
                     set_cursor_size(0);
                     k = read_key(&ev);
                     haveEvent = k == KEY_MOUSE;
                 }
-                if (k == -1) k = 27;
-                if (k == 0) k = 13;
-                if (k == -2) {
-                    ev.kind = MOUSE_LEFT_PRESS;
-                    ev.row = inputState.mouseRow;
-                    ev.column = inputState.mouseColumn;
-                    haveEvent = true;
-                    k = KEY_MOUSE;
+                if (c.kind == TEXT || c.kind == NUMBER) {
+                    if (k == -1)
+                        k = 27;
+                    else if (k == 0)
+                        k = 13;
+                    else if (k == -2) {
+                        // A click elsewhere: a left press where the pointer is.
+                        ev.kind = MOUSE_LEFT_PRESS;
+                        ev.row = inputState.mouseRow;
+                        ev.column = inputState.mouseColumn;
+                        haveEvent = true;
+                        k = KEY_MOUSE;
+                    } else if (k < 0) {
+                        k = -k; // a button of value 1000 or more
+                    }
                 }
-                if (k == -2000) k = 2000;
-                if (k == -1059) k = 1059;
-                if (k == -27) k = 27;
                 w.select_inset(1, 1, 1, 1);
                 draw_control(focus, false, work);
             } else {
                 set_cursor_size(0);
                 k = w.run_buttons();
-                if (k == 13) k = w.buttons[w.currentButton - 1].value;
-                if (k == 1072 || k == KEY_SHIFT_TAB) k = KEY_UP;
+                if (k == KEY_MOUSE) haveEvent = false;
             }
             if (k == 13 && focus < 19) k = KEY_DOWN;
             if (k == 2000) {
@@ -167,6 +194,7 @@ void configuration_dialog() {
                     break;
                 }
                 InputEvent local = ev;
+                bool onButton = button_at(w, ev) != 0;
                 int v = w.mouse_on_buttons(local);
                 if (v == 2000) {
                     result = 13;
@@ -180,24 +208,29 @@ void configuration_dialog() {
                     show_help(4);
                     continue;
                 }
-                if (v == -1) continue;
-                if (local.row >= 1 && local.row <= 20 && local.column >= 1 && local.column <= 76 &&
-                    (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_LEFT_RELEASE)) {
+                bool inside = local.column >= 0 && local.column <= w.width() - 1 &&
+                              local.row >= 0 && local.row <= w.height() - 1;
+                if (v != 0 || onButton || !inside) continue;
+                if (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK ||
+                    ev.kind == MOUSE_LEFT_RELEASE) {
                     int i = local.column > 55 ? local.row - 2 + 9 : (local.row - 2) / 2;
-                    if (i < 0) i = 0;
-                    if (i > 18) i = 18;
-                    focus = i;
+                    focus = i < 0 ? 0 : i > 18 ? 18 : i;
                 }
                 continue;
             }
-            if (k == KEY_DOWN || k == 1080 || k == 9) focus = (focus + 1) % 20;
-            else if (k == KEY_UP || k == 1072) focus = (focus + 19) % 20;
-            else if ((k == KEY_LEFT || k == KEY_RIGHT) && focus < 19) focus = focus < 9 ? focus + 9 : focus - 9;
+            if (k == KEY_DOWN || k == 9)
+                focus = (focus + 1) % 20;
+            else if (k == KEY_UP)
+                focus = (focus + 19) % 20;
+            else if ((k == KEY_LEFT || k == KEY_RIGHT) && focus < 19)
+                focus = focus < 9 ? focus + 9 : focus - 9;
             else if (k == ' ' && focus < 19) {
                 Control& c = controls[focus];
-                if (c.kind == ONOFF) *c.flag = !*c.flag;
-                else if (c.kind == TIMEMODE) *c.number = *c.number == 12 ? 24 : 12;
-            } else if (k == KEY_F1 || k == 1059) {
+                if (c.kind == ONOFF)
+                    *c.flag = !*c.flag;
+                else if (c.kind == TIMEMODE)
+                    *c.number = *c.number == 12 ? 24 : 12;
+            } else if (k == KEY_F1) {
                 show_help(4);
             }
         }
@@ -205,31 +238,26 @@ void configuration_dialog() {
     }
     if (result == 27) {
         // Cancel: the old values and strings come back exactly.
-        Settings restored = snapshot;
-        settings = restored;
+        settings = snapshot;
     } else {
+        // OK: the trimmed working copies replace the old strings.
         for (int i = 0; i < 9; i++) {
             trim_blanks(work[i]);
-            char* old = *controls[i].text;
-            *controls[i].text = nullptr;
             set_setting_string(*controls[i].text, work[i]);
-            // The snapshot shares the old strings; they are released once the new ones stand.
-            pool_free(old);
         }
         refresh_panels();
     }
-    settings.clock = clockSetting;
-    if (clockWasOpen) open_clock();
-    int wanted = settings.lines != 0 ? settings.lines : rows;
-    if (wanted != rows || settings.use132 != snapshot.use132) {
-        rows = int16_t(wanted);
+    open_clock();
+    int wantedRows = settings.lines != 0 ? settings.lines : snapshotRows;
+    if (wantedRows != snapshotRows || settings.use132 != snapshot.use132) {
+        rows = int16_t(wantedRows);
         relayout_screen();
     }
     if (settings.mouspeed != snapshot.mouspeed) inputState.mouseOpen = false;
     if (settings.codepage) term_set_codepage(settings.codepage);
 }
 
-bool colours_dialog() {
+int colour_dialog() {
     uint8_t saved[COLOUR_SLOT_COUNT];
     memcpy(saved, settings.colours, sizeof saved);
     int result;
@@ -245,7 +273,8 @@ bool colours_dialog() {
             set_attribute(settings.colours[i]);
             put_text(slot_x(i), slot_y(i), name);
         };
-        for (int i = 0; i < COLOUR_SLOT_COUNT; i++) draw_slot(i);
+        for (int i = 0; i < COLOUR_SLOT_COUNT; i++)
+            draw_slot(i);
         set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
         put_text(21, 1, "Colour Configuration");
         set_attribute(msg);
@@ -263,29 +292,26 @@ bool colours_dialog() {
             set_cursor_size(0);
             InputEvent ev;
             int k = read_key(&ev);
+            int slot = -1; // a slot chosen with the mouse
             if (k == KEY_MOUSE) {
                 InputEvent local = ev;
                 int v = w.mouse_on_buttons(local);
-                if (v == -1) k = 27;
-                else if (v > 0) {
+                int r = local.row - 4;
+                bool onSlots = r >= 0 && r <= 11 && local.column >= 0;
+                k = 0;
+                if (v == -1) {
+                    k = 27;
+                } else if (v > 0) {
                     k = v;
                     for (int b = 0; b < w.buttonCount; b++)
                         if (w.buttons[b].value == v) button = b + 1;
-                } else if (ev.kind == MOUSE_RIGHT_PRESS) {
+                } else if (onSlots &&
+                           (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK)) {
+                    int n = (local.column / 20) * 6 + r / 2;
+                    slot = n > 17 ? 17 : n;
+                } else if (onSlots && ev.kind == MOUSE_RIGHT_PRESS) {
                     k = 13;
-                    button = 1;
-                } else if (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK) {
-                    int r = local.row - 4;
-                    if (r >= 0 && r <= 11 && local.column >= 1) {
-                        int slot = (local.column / 20) * 6 + r / 2;
-                        s = slot > 17 ? 17 : slot;
-                        onList = true;
-                    }
-                    k = 0;
-                } else {
-                    k = 0;
                 }
-                if (k == 13 && ev.kind != MOUSE_RIGHT_PRESS) k = w.buttons[button - 1].value;
             } else if (k == 9) {
                 onList = !onList;
                 k = 0;
@@ -295,23 +321,46 @@ bool colours_dialog() {
             w.select_inset(1, 1, 1, 1);
             set_attribute(msg);
             put_text(slot_x(s) - 2, slot_y(s), "  ");
+            if (slot >= 0) {
+                s = slot;
+                onList = true;
+            }
             uint8_t& c = settings.colours[s];
             switch (k) {
-            case 'f': c = uint8_t((c & 0xF0) | ((c + 1) & 0x0F)); break;
-            case 'F': c = uint8_t((c & 0xF0) | ((c + 15) & 0x0F)); break;
-            case 'b': c = uint8_t((c & 0x0F) | ((((c >> 4) + 1) & 0x07) << 4)); break;
-            case 'B': c = uint8_t((c & 0x0F) | ((((c >> 4) + 7) & 0x07) << 4)); break;
-            case KEY_UP: s = (s + 17) % 18; onList = true; break;
-            case KEY_DOWN: s = (s + 1) % 18; onList = true; break;
+            case 'f':
+                c = uint8_t((c & 0xF0) | ((c + 1) & 0x0F));
+                break;
+            case 'F':
+                c = uint8_t((c & 0xF0) | ((c + 15) & 0x0F));
+                break;
+            case 'b':
+                c = uint8_t((c & 0x0F) | ((((c >> 4) + 1) & 0x07) << 4));
+                break;
+            case 'B':
+                c = uint8_t((c & 0x0F) | ((((c >> 4) + 7) & 0x07) << 4));
+                break;
+            case KEY_UP:
+                s = (s + 17) % 18;
+                onList = true;
+                break;
+            case KEY_DOWN:
+                s = (s + 1) % 18;
+                onList = true;
+                break;
             case KEY_RIGHT:
-                if (onList) s = s + 6 < 18 ? s + 6 : s - 12;
-                else button = button % 4 + 1;
+                if (onList)
+                    s = s + 6 < 18 ? s + 6 : s - 12;
+                else
+                    button = button % 4 + 1;
                 break;
             case KEY_LEFT:
-                if (onList) s = s - 6 >= 0 ? s - 6 : s + 12;
-                else button = (button + 2) % 4 + 1;
+                if (onList)
+                    s = s - 6 >= 0 ? s - 6 : s + 12;
+                else
+                    button = (button + 2) % 4 + 1;
                 break;
-            default: break;
+            default:
+                break;
             }
             draw_slot(s);
             if (k == 13 || k == 27) {
@@ -322,10 +371,15 @@ bool colours_dialog() {
     }
     if (result == 27) {
         memcpy(settings.colours, saved, sizeof saved);
-        return false;
+        return -1;
     }
+    // Menus combine the quick-key colour with the item's background.
     settings.colours[COLOUR_MENU_QUICK_KEY] &= 0x0F;
-    return true;
+    return 0;
+}
+
+bool colours_dialog() {
+    return colour_dialog() == 0;
 }
 
 void confirmations_dialog() {
@@ -365,17 +419,23 @@ void confirmations_dialog() {
                     InputEvent local = ev;
                     int kind = ev.kind;
                     int v = w.mouse_on_buttons(local);
-                    if (kind == MOUSE_RIGHT_RELEASE) k = 13;
-                    else if (v == -1) k = 27;
-                    else if (v > 0) k = v;
+                    if (kind == MOUSE_RIGHT_RELEASE)
+                        k = 13;
+                    else if (v == -1)
+                        k = 27;
+                    else if (v > 0)
+                        k = v;
                     else {
                         int row = local.row - 3;
                         if (row >= 0 && row <= 4) {
                             r = row;
-                            if (kind == MOUSE_LEFT_PRESS) pressed = row;
-                            else if (kind == MOUSE_LEFT_DRAG) pressed = -1;
+                            if (kind == MOUSE_LEFT_PRESS)
+                                pressed = row;
+                            else if (kind == MOUSE_LEFT_DRAG)
+                                pressed = -1;
                             else if (kind == MOUSE_LEFT_RELEASE && pressed == row) {
-                                settings.confirmations = int16_t(settings.confirmations ^ (1 << row));
+                                settings.confirmations =
+                                    int16_t(settings.confirmations ^ (1 << row));
                                 draw_mark(row);
                                 pressed = -1;
                             }
@@ -395,8 +455,10 @@ void confirmations_dialog() {
                 result = k;
                 break;
             }
-            if (k == KEY_DOWN || k == 9) r = (r + 1) % 6;
-            else if (k == KEY_UP || k == KEY_SHIFT_TAB) r = (r + 5) % 6;
+            if (k == KEY_DOWN || k == 9)
+                r = (r + 1) % 6;
+            else if (k == KEY_UP || k == KEY_SHIFT_TAB)
+                r = (r + 5) % 6;
             else if (k == ' ' && r < 5) {
                 settings.confirmations = int16_t(settings.confirmations ^ (1 << r));
                 draw_mark(r);

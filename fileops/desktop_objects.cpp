@@ -23,11 +23,20 @@ std::string entry_value(const std::string& s) {
     std::string out;
     for (char c : s) {
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\t': out += "\\t"; break;
-        case '\r': out += "\\r"; break;
-        default: out += c;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -42,6 +51,52 @@ std::string exec_argument(const std::string& s) {
         q += c;
     }
     return q + "\"";
+}
+
+// Length of the UTF-8 sequence at s[i], or 0 when the bytes are not one.
+size_t utf8_length(const std::string& s, size_t i) {
+    uint8_t c = uint8_t(s[i]);
+    size_t n = c < 0x80             ? 1
+               : (c & 0xE0) == 0xC0 ? 2
+               : (c & 0xF0) == 0xE0 ? 3
+               : (c & 0xF8) == 0xF0 ? 4
+                                    : 0;
+    if (n == 0 || i + n > s.size()) return 0;
+    for (size_t k = 1; k < n; k++)
+        if ((uint8_t(s[i + k]) & 0xC0) != 0x80) return 0;
+    if (n == 2 && c < 0xC2) return 0; // overlong
+    return n;
+}
+
+// A control character a launcher value cannot escape (it escapes tab, CR and LF).
+bool unescapable(char c) {
+    return (uint8_t(c) < 32 && c != '\t' && c != '\n' && c != '\r') || c == 127;
+}
+
+// True when a launcher can hold the text: UTF-8 without unescapable control characters.
+bool launcher_safe(const std::string& s) {
+    for (size_t i = 0; i < s.size();) {
+        size_t n = utf8_length(s, i);
+        if (n == 0 || (n == 1 && unescapable(s[i]))) return false;
+        i += n;
+    }
+    return true;
+}
+
+// A title a launcher can show: bytes that are not UTF-8 and control characters become '?'.
+std::string launcher_title(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        size_t n = utf8_length(s, i);
+        if (n == 0 || (n == 1 && (uint8_t(s[i]) < 32 || s[i] == 127))) {
+            out += '?';
+            i++;
+        } else {
+            out.append(s, i, n);
+            i += n;
+        }
+    }
+    return out;
 }
 
 // A file name for the object: no slash, never empty, never hidden by a dot.
@@ -75,9 +130,15 @@ std::string launcher_text(const std::string& title, const std::string& program,
     return "[Desktop Entry]\n"
            "Type=Application\n"
            "Version=1.0\n"
-           "Name=" + entry_value(title) + "\n"
-           "Exec=" + execValue + "\n"
-           "Path=" + entry_value(directory) + "\n"
+           "Name=" +
+           entry_value(title) +
+           "\n"
+           "Exec=" +
+           execValue +
+           "\n"
+           "Path=" +
+           entry_value(directory) +
+           "\n"
            "Terminal=true\n";
 }
 
@@ -95,7 +156,9 @@ int make_object(const std::string& programPath, bool executable, bool isDirector
     if (!isDirectory && is_program_file(name, executable)) {
         std::string dir = host.substr(0, host.rfind('/'));
         if (dir.empty()) dir = "/";
-        std::string text = launcher_text(title, host, dir);
+        // A launcher names its program in UTF-8; other bytes cannot be started from one.
+        if (!launcher_safe(host)) return ERR_INVALID_NAME;
+        std::string text = launcher_text(launcher_title(title), host, dir);
         std::string target = desktopProgram + safe_file_name(title) + ".desktop";
         FileHandle h;
         int rc = file_create(target, 0, false, h);
@@ -116,7 +179,8 @@ int make_object(const std::string& programPath, bool executable, bool isDirector
 
 void desktop_objects(Panel* ps, int active) {
     Panel& p = ps[active];
-    if (!p.showing || p.type != TYPE_FILES || p.count == 0) return;
+    // Objects are made for files and directories of a listing, never for "..".
+    if (!p.showing || p.type != TYPE_FILES || p.style == STYLE_TREE || p.count == 0) return;
     FileEntry* cur = current_entry(p);
     if (p.taggedCount == 0 && (!cur || strcmp(cur->name, "..") == 0)) return;
     std::string name = p.taggedCount ? "" : std::string(cur->name).substr(0, 76);
@@ -127,19 +191,19 @@ void desktop_objects(Panel* ps, int active) {
     {
         Window win(-1, 6, inner + 2, 11, col, col);
         char line1[64];
-        if (p.taggedCount) snprintf(line1, sizeof line1, "Make %d objects", p.taggedCount);
-        else snprintf(line1, sizeof line1, "Make an object for");
+        if (p.taggedCount)
+            snprintf(line1, sizeof line1, "Make %d objects", p.taggedCount);
+        else
+            snprintf(line1, sizeof line1, "Make an object for");
         put_text(CENTRED, 1, line1);
         put_text(CENTRED, 2, name.c_str());
         win.add_button(inner / 2 - 8, 4, "OK", 'y');
         win.add_button(inner / 2, 4, "Cancel", 27);
-        for (;;) {
+        do
             answer = win.run_buttons();
-            if (answer == 13) answer = 'y';
-            if (answer == 27 || answer == 'n' || answer == 'N' || answer == 'y' || answer == 'Y') break;
-        }
+        while (answer != 27 && answer != 'n' && answer != 'y');
     }
-    if (answer != 'y' && answer != 'Y') return;
+    if (answer != 'y') return;
     std::string desktop = user_desktop_dir();
     if (p.taggedCount) {
         for (int k = 0; k < p.count; k++) {

@@ -7,18 +7,24 @@
 constexpr int HELP_END_TOPIC = 30000;
 constexpr int HELP_MAX_LINES = 200;
 
-// One topic record as found in the file.
+// One topic record: its number and its lines.
 struct HelpTopic {
     int16_t topic = 0;
     std::vector<std::string> lines;
 };
 
-// Loads the help file (dk.hlp beside the program); no help when it cannot be read.
+// The help file's name for a program path: from the last "." of the file
+// name on replaced by ".hlp", or ".hlp" appended.
+std::string help_file_name(const std::string& programPath);
+// Loads the help file beside the program once at start-up; no help when it cannot be read.
 void load_help();
-// Loads help from the bytes of a help file; false when none of it is usable.
-bool load_help_bytes(const std::vector<uint8_t>& bytes);
-// The topic to show for a number: the record, the end record, or null without help.
-const HelpTopic* find_help_topic(int topic);
+// Reads a help file (host path) whole into one pool block; false when it cannot be read.
+bool load_help_file(const std::string& hostPath);
+// The same from bytes in memory; an empty vector still counts as a loaded (empty) file.
+void load_help_bytes(const std::vector<uint8_t>& bytes);
+// The record shown for a topic: the topic's own, else the end record, else the
+// last whole record before the file ends or is damaged; false without help.
+bool find_help_topic(int topic, HelpTopic& out);
 // Encodes topics as a help file; the last should be the end record.
 std::vector<uint8_t> encode_help(const std::vector<HelpTopic>& topics);
 // Parses the readable help source ("@topic N" lines start topics).

@@ -1,45 +1,96 @@
 // Help file format: records of topic, size and NUL-ended lines.
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
+#include "core/pool.h"
 #include "help/help.h"
 #include "platform/term.h"
 
 namespace {
-std::vector<HelpTopic> loaded;
-bool haveHelp = false;
-} // namespace
 
-bool load_help_bytes(const std::vector<uint8_t>& bytes) {
-    loaded.clear();
-    haveHelp = false;
-    size_t pos = 0;
-    while (pos + 4 <= bytes.size()) {
-        int16_t topic = int16_t(bytes[pos] | bytes[pos + 1] << 8);
-        int16_t size = int16_t(bytes[pos + 2] | bytes[pos + 3] << 8);
-        if (size < 4 || pos + size_t(size) > bytes.size()) break; // damaged: keep what came before
-        HelpTopic t;
-        t.topic = topic;
-        size_t end = pos + size_t(size), k = pos + 4;
-        while (k < end && int(t.lines.size()) < HELP_MAX_LINES) {
-            size_t start = k;
-            while (k < end && bytes[k] != 0) k++;
-            t.lines.emplace_back(reinterpret_cast<const char*>(&bytes[start]), k - start);
-            k++; // the NUL (or the record's end)
-        }
-        loaded.push_back(std::move(t));
-        pos = end;
-        if (topic == HELP_END_TOPIC) break;
-    }
-    haveHelp = !loaded.empty();
-    return haveHelp;
+// The loaded help file: one pool block for the life of the program, null without help.
+uint8_t* helpText = nullptr;
+size_t helpSize = 0;
+
+int16_t read16(const uint8_t* p) {
+    return int16_t(p[0] | p[1] << 8);
 }
 
-const HelpTopic* find_help_topic(int topic) {
-    if (!haveHelp) return nullptr;
-    for (const HelpTopic& t : loaded)
-        if (t.topic == topic || t.topic == HELP_END_TOPIC) return &t;
-    return nullptr; // truncated before the end record and the topic not among the rest
+} // namespace
+
+std::string help_file_name(const std::string& programPath) {
+    size_t slash = programPath.find_last_of('/');
+    size_t dot = programPath.rfind('.');
+    // Only a dot of the file name counts, not one of a directory.
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        return programPath.substr(0, dot) + ".hlp";
+    return programPath + ".hlp";
+}
+
+namespace {
+
+// Makes a block of size bytes the loaded help (the previous one released).
+uint8_t* take_help_block(size_t size) {
+    uint8_t* block = static_cast<uint8_t*>(pool_alloc(size ? size : 1));
+    if (!block) return nullptr;
+    pool_free(helpText);
+    helpText = block;
+    helpSize = size;
+    return block;
+}
+
+} // namespace
+
+void load_help_bytes(const std::vector<uint8_t>& bytes) {
+    if (uint8_t* block = take_help_block(bytes.size()))
+        if (!bytes.empty()) memcpy(block, bytes.data(), bytes.size());
+}
+
+bool load_help_file(const std::string& hostPath) {
+    std::ifstream f(hostPath, std::ios::binary | std::ios::ate);
+    if (!f) return false;
+    std::streamoff length = f.tellg();
+    if (length < 0) return false;
+    f.seekg(0);
+    uint8_t* block = take_help_block(size_t(length));
+    if (!block) return false;
+    if (length > 0 && !f.read(reinterpret_cast<char*>(block), length)) {
+        pool_free(helpText);
+        helpText = nullptr;
+        helpSize = 0;
+        return false;
+    }
+    return true;
+}
+
+bool find_help_topic(int topic, HelpTopic& out) {
+    if (!helpText) return false;
+    // Walk the records; a size below 4 ends the walk and a record running past
+    // the end of the file ends there, so a damaged file never reads outside.
+    size_t pos = 0, start = 0, end = 0;
+    bool found = false;
+    while (pos + 4 <= helpSize) {
+        int16_t number = read16(helpText + pos), size = read16(helpText + pos + 2);
+        if (size < 4) break;
+        start = pos;
+        end = pos + size_t(size) < helpSize ? pos + size_t(size) : helpSize;
+        found = true;
+        out.topic = number;
+        if (number == topic || number == HELP_END_TOPIC) break;
+        pos = end;
+    }
+    if (!found) return false;
+    out.lines.clear();
+    size_t k = start + 4;
+    while (k < end && int(out.lines.size()) < HELP_MAX_LINES) {
+        size_t from = k;
+        while (k < end && helpText[k] != 0)
+            k++;
+        out.lines.emplace_back(reinterpret_cast<const char*>(helpText + from), k - from);
+        k++; // the NUL, or the end of the record
+    }
+    return true;
 }
 
 std::vector<uint8_t> encode_help(const std::vector<HelpTopic>& topics) {
@@ -99,7 +150,8 @@ std::vector<HelpTopic> parse_help_source(const std::string& text, std::string& e
     }
     // Trailing blank lines of each topic are dropped.
     for (HelpTopic& t : topics)
-        while (!t.lines.empty() && t.lines.back().empty()) t.lines.pop_back();
+        while (!t.lines.empty() && t.lines.back().empty())
+            t.lines.pop_back();
     return topics;
 }
 
@@ -111,10 +163,14 @@ bool help_source_to_codepage(const std::string& in, std::string& out, std::strin
         uint8_t c = uint8_t(in[i]);
         uint32_t cp;
         int n;
-        if (c < 0x80) cp = c, n = 1;
-        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, n = 2;
-        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, n = 3;
-        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, n = 4;
+        if (c < 0x80)
+            cp = c, n = 1;
+        else if ((c & 0xE0) == 0xC0)
+            cp = c & 0x1F, n = 2;
+        else if ((c & 0xF0) == 0xE0)
+            cp = c & 0x0F, n = 3;
+        else if ((c & 0xF8) == 0xF0)
+            cp = c & 0x07, n = 4;
         else {
             error = "line " + std::to_string(line) + ": bad UTF-8";
             return false;
@@ -123,7 +179,8 @@ bool help_source_to_codepage(const std::string& in, std::string& out, std::strin
             error = "line " + std::to_string(line) + ": truncated UTF-8";
             return false;
         }
-        for (int k = 1; k < n; k++) cp = cp << 6 | (uint8_t(in[i + size_t(k)]) & 0x3F);
+        for (int k = 1; k < n; k++)
+            cp = cp << 6 | (uint8_t(in[i + size_t(k)]) & 0x3F);
         i += size_t(n);
         if (cp == '\n') line++;
         if (cp < 0x80) {
@@ -140,4 +197,3 @@ bool help_source_to_codepage(const std::string& in, std::string& out, std::strin
     }
     return true;
 }
-

@@ -1,6 +1,5 @@
 // The help window: one topic, scrolled with keys and the mouse.
-#include <fstream>
-#include <iterator>
+#include <string>
 
 #include "config/settings.h"
 #include "core/commands.h"
@@ -14,15 +13,19 @@
 
 void load_help() {
     std::string dir = executable_directory();
-    std::ifstream f((dir.empty() ? std::string(".") : dir) + "/dk.hlp", std::ios::binary);
-    if (!f) return;
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    load_help_bytes(bytes);
+    std::string name = "dk";
+    if (programArgc > 0 && programArgv && programArgv[0]) {
+        std::string started = programArgv[0];
+        size_t slash = started.rfind('/');
+        if (slash != std::string::npos) started = started.substr(slash + 1);
+        if (!started.empty()) name = started;
+    }
+    load_help_file(help_file_name((dir.empty() ? std::string(".") : dir) + "/" + name));
 }
 
 void show_help(int topic) {
-    const HelpTopic* t = find_help_topic(topic);
-    if (!t) {
+    HelpTopic t;
+    if (!find_help_topic(topic, t)) {
         message_box("Help not loaded", "", 0);
         return;
     }
@@ -36,11 +39,13 @@ void show_help(int topic) {
         w.select_inset(1, 0, 1, 0);
         put_text(4, 1, " Help ");
         put_text(59, 1, " Esc to Exit ");
-        const std::vector<std::string>& lines = t->lines;
+        const std::vector<std::string>& lines = t.lines;
         int count = int(lines.size());
         int first = 0;
         bool redraw = true;
-        int zone = 0; // scroll key while a mouse button is held in a zone
+        int zone = 0;        // the scroll key repeated while a mouse button is held in a zone
+        MousePacket waiting; // a mouse report that ended the zone, read in the next pass
+        bool haveWaiting = false;
         auto area = [&]() { w.select_inset(1, 1, 1, 1); };
         auto write_row = [&](int row) {
             area();
@@ -54,21 +59,30 @@ void show_help(int topic) {
             put_text(74, 1, first > 0 ? "\x1E" : "\xBA");
             put_text(74, text, count > first + text ? "\x1F" : "\xBA");
             if (redraw) {
-                for (int r = 1; r <= text; r++) write_row(r);
+                for (int r = 1; r <= text; r++)
+                    write_row(r);
                 redraw = false;
             }
-            int k;
+            int k = 0;
             InputEvent ev;
             if (zone) {
-                if (settings.scrolldelay && !windowedSession) term_wait_input(settings.scrolldelay);
                 term_wait_input(0);
-                MousePacket m;
-                if (term_read_mouse(m)) {
-                    inputState.previousButtons = m.buttons;
+                if (term_read_mouse(waiting)) {
+                    haveWaiting = true;
                     zone = 0;
                     continue;
                 }
+                if (settings.scrolldelay && !windowedSession) term_wait_input(settings.scrolldelay);
                 k = zone;
+            } else if (haveWaiting) {
+                haveWaiting = false;
+                inputState.mouseRow = waiting.row;
+                inputState.mouseColumn = waiting.col;
+                bool saverNow = false;
+                if (!map_mouse_report(waiting.buttons, waiting.timeMs, waiting.row, waiting.col, ev,
+                                      saverNow))
+                    continue;
+                k = KEY_MOUSE;
             } else {
                 k = read_key(&ev);
             }
@@ -76,17 +90,19 @@ void show_help(int topic) {
                 bool inside = w.to_local(ev);
                 if (ev.kind == MOUSE_LEFT_RELEASE && !inside) break;
                 if (inside && ev.kind <= MOUSE_DOUBLE_CLICK) {
-                    int r = ev.row;
+                    int r = ev.row; // the interior's first row is the first text row
                     bool right = ev.kind == MOUSE_RIGHT_PRESS || ev.kind == MOUSE_RIGHT_DRAG;
-                    if (r > 2 * (text / 3)) zone = right ? KEY_PGDN : KEY_DOWN;
-                    else if (r < text / 3) zone = right ? KEY_PGUP : KEY_UP;
+                    if (r > 2 * (text / 3))
+                        zone = right ? KEY_PGDN : KEY_DOWN;
+                    else if (r < text / 3)
+                        zone = right ? KEY_PGUP : KEY_UP;
                 }
                 continue;
             }
             if (k == 27) break;
             switch (k) {
             case KEY_F1:
-                if (t->topic != 0) show_help(0);
+                if (topic != 0) show_help(0);
                 break;
             case KEY_UP:
                 if (first > 0) {

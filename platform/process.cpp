@@ -260,6 +260,8 @@ bool desktop_present() {
 }
 
 bool windowed_session() {
+    // Test-only: DK_TEST_CONSOLE=1 declares the session a console, where the saver may run.
+    if (env_or_empty("DK_TEST_CONSOLE") == "1") return false;
     if (env_or_empty("TERM") != "linux") return true;
     for (int fd : {0, 1, 2}) {
         const char* name = ttyname(fd);

@@ -61,7 +61,8 @@ int start_detached(const std::vector<std::string>& argv);
 // --- Desktop and environment ---
 // A desktop is present: DISPLAY or WAYLAND_DISPLAY is set.
 bool desktop_present();
-// Running in a terminal emulator rather than on the Linux console.
+// Running in a terminal emulator rather than on the Linux console (tests may
+// declare a console with DK_TEST_CONSOLE=1).
 bool windowed_session();
 // The value of an environment variable, none when unset.
 std::optional<std::string> get_env(const std::string& name);

@@ -20,8 +20,6 @@ const char* const titles[5] = {"  Left  ", "  Files  ", "  Commands  ", "  Optio
 const int titleStart[5] = {2, 10, 19, 31, 42};
 const char barKeys[5] = {'l', 'f', 'c', 'o', 'r'};
 
-#define ITEM(text, key, value) {text, 0, ' ', value}
-
 Menu make_side(bool right) {
     Menu m{15, 21, {}};
     MenuItem items[15] = {
@@ -30,7 +28,8 @@ Menu make_side(bool right) {
         {"Wide", 0, ' ', right ? CMD_RIGHT_WIDE : CMD_LEFT_WIDE},
         {"Info        Ctrl-L", 0, ' ', right ? CMD_RIGHT_INFO : CMD_LEFT_INFO},
         {"Tree", 0, ' ', right ? CMD_RIGHT_TREE : CMD_LEFT_TREE},
-        {right ? "On/Off      Ctrl-F2" : "On/Off      Ctrl-F1", 0, ' ', right ? KEY_CTRL_F2 : KEY_CTRL_F1},
+        {right ? "On/Off      Ctrl-F2" : "On/Off      Ctrl-F1", 0, ' ',
+         right ? KEY_CTRL_F2 : KEY_CTRL_F1},
         {"Name        Ctrl-F3", 0, ' ', right ? CMD_RIGHT_SORT_NAME : CMD_LEFT_SORT_NAME},
         {"Extension   Ctrl-F4", 1, ' ', right ? CMD_RIGHT_SORT_EXTENSION : CMD_LEFT_SORT_EXTENSION},
         {"Time        Ctrl-F5", 2, ' ', right ? CMD_RIGHT_SORT_TIME : CMD_LEFT_SORT_TIME},
@@ -39,60 +38,70 @@ Menu make_side(bool right) {
         {"Reverse     Ctrl-F8", 2, ' ', right ? CMD_RIGHT_REVERSE : CMD_LEFT_REVERSE},
         {"Re-Read     Ctrl-R", 0, ' ', right ? CMD_RIGHT_REREAD : CMD_LEFT_REREAD},
         {"Filter", 2, ' ', right ? CMD_RIGHT_FILTER : CMD_LEFT_FILTER},
-        {right ? "Drive       Alt-F2 " : "Drive       Alt-F1 ", 0, ' ', right ? KEY_ALT_F2 : KEY_ALT_F1},
+        {right ? "Drive       Alt-F2 " : "Drive       Alt-F1 ", 0, ' ',
+         right ? KEY_ALT_F2 : KEY_ALT_F1},
     };
-    for (int i = 0; i < 15; i++) m.items[i] = items[i];
+    for (int i = 0; i < 15; i++)
+        m.items[i] = items[i];
     return m;
 }
 
 Menu make_files() {
-    return Menu{13, 25, {
-        {"Manual     Shift-F1", 0, ' ', CMD_MANUAL},
-        {"User Menu        F2", 0, ' ', KEY_F2},
-        {"View             F3", 0, ' ', KEY_F3},
-        {"Edit             F4", 0, ' ', KEY_F4},
-        {"Copy             F5", 0, ' ', KEY_F5},
-        {"Rename or Move   F6", 0, ' ', KEY_F6},
-        {"Make Directory   F7", 0, ' ', KEY_F7},
-        {"Delete           F8", 0, ' ', KEY_F8},
-        {"File Attributes", 5, ' ', CMD_FILE_ATTRIBUTES},
-        {"Select Group     Grey +", 7, ' ', CMD_SELECT_GROUP},
-        {"Unselect Group   Grey -", 1, ' ', CMD_UNSELECT_GROUP},
-        {"Invert Sel'n     Grey *", 0, ' ', CMD_INVERT_SELECTION},
-        {"Quit             F10", 0, ' ', KEY_F10},
-    }};
+    return Menu{13,
+                25,
+                {
+                    {"Manual     Shift-F1", 0, ' ', CMD_MANUAL},
+                    {"User Menu        F2", 0, ' ', KEY_F2},
+                    {"View             F3", 0, ' ', KEY_F3},
+                    {"Edit             F4", 0, ' ', KEY_F4},
+                    {"Copy             F5", 0, ' ', KEY_F5},
+                    {"Rename or Move   F6", 0, ' ', KEY_F6},
+                    {"Make Directory   F7", 0, ' ', KEY_F7},
+                    {"Delete           F8", 0, ' ', KEY_F8},
+                    {"File Attributes", 5, ' ', CMD_FILE_ATTRIBUTES},
+                    {"Select Group     Grey +", 7, ' ', CMD_SELECT_GROUP},
+                    {"Unselect Group   Grey -", 1, ' ', CMD_UNSELECT_GROUP},
+                    {"Invert Sel'n     Grey *", 0, ' ', CMD_INVERT_SELECTION},
+                    {"Quit             F10", 0, ' ', KEY_F10},
+                }};
 }
 
 Menu make_commands() {
-    return Menu{9, 30, {
-        {"Tree                 Alt-F10", 0, ' ', KEY_ALT_F10},
-        {"File Find            Alt-F7", 0, ' ', KEY_ALT_F7},
-        {"History              Alt-F8", 0, ' ', KEY_ALT_F8},
-        {"EGA Lines            Alt-F9", 0, ' ', KEY_ALT_F9},
-        {"Swap Panels          Ctrl-U", 0, ' ', 21},
-        {"Panels On/Off        Ctrl-O", 0, ' ', 15},
-        {"Compare Directories", 0, ' ', CMD_COMPARE_DIRECTORIES},
-        {"Calculate Dir Size   Ctrl-Q", 1, ' ', 17},
-        {"Edit Associations", 5, ' ', CMD_EDIT_ASSOCIATIONS},
-    }};
+    return Menu{9,
+                30,
+                {
+                    {"Tree                 Alt-F10", 0, ' ', KEY_ALT_F10},
+                    {"File Find            Alt-F7", 0, ' ', KEY_ALT_F7},
+                    {"History              Alt-F8", 0, ' ', KEY_ALT_F8},
+                    {"EGA Lines            Alt-F9", 0, ' ', KEY_ALT_F9},
+                    {"Swap Panels          Ctrl-U", 0, ' ', 21},
+                    {"Panels On/Off        Ctrl-O", 0, ' ', 15},
+                    {"Compare Directories", 0, ' ', CMD_COMPARE_DIRECTORIES},
+                    {"Calculate Dir Size   Ctrl-Q", 1, ' ', 17},
+                    {"Edit Associations", 5, ' ', CMD_EDIT_ASSOCIATIONS},
+                }};
 }
 
 Menu make_options() {
-    return Menu{10, 25, {
-        {"Configuration", 0, ' ', CMD_CONFIGURATION},
-        {"Colours", 1, ' ', CMD_COLOURS},
-        {"Confirmations", 2, ' ', CMD_CONFIRMATIONS},
-        {"Hidden Files", 0, ' ', CMD_HIDDEN_FILES},
-        {"Path Prompt", 0, ' ', CMD_PATH_PROMPT},
-        {"Key Bar", 0, ' ', 0},
-        {"Full Screen", 0, ' ', CMD_FULL_SCREEN},
-        {"Clock", 1, ' ', CMD_CLOCK},
-        {"Tag Directories", 0, ' ', CMD_TAG_DIRECTORIES},
-        {"Save Setup      Shft-F9", 0, ' ', CMD_SAVE_SETUP},
-    }};
+    return Menu{10,
+                25,
+                {
+                    {"Configuration", 0, ' ', CMD_CONFIGURATION},
+                    {"Colours", 1, ' ', CMD_COLOURS},
+                    {"Confirmations", 2, ' ', CMD_CONFIRMATIONS},
+                    {"Hidden Files", 0, ' ', CMD_HIDDEN_FILES},
+                    {"Path Prompt", 0, ' ', CMD_PATH_PROMPT},
+                    {"Key Bar", 0, ' ', 0},
+                    {"Full Screen", 0, ' ', CMD_FULL_SCREEN},
+                    {"Clock", 1, ' ', CMD_CLOCK},
+                    {"Tag Directories", 0, ' ', CMD_TAG_DIRECTORIES},
+                    {"Save Setup      Shft-F9", 0, ' ', CMD_SAVE_SETUP},
+                }};
 }
 
-uint8_t mix(uint8_t fgFrom, uint8_t bgFrom) { return uint8_t((fgFrom & 0x0F) | (bgFrom & 0xF0)); }
+uint8_t mix(uint8_t fgFrom, uint8_t bgFrom) {
+    return uint8_t((fgFrom & 0x0F) | (bgFrom & 0xF0));
+}
 
 void draw_item(const Menu& m, int i, bool current) {
     const MenuItem& it = m.items[i];
@@ -102,7 +111,8 @@ void draw_item(const Menu& m, int i, bool current) {
     uint8_t text = it.value == 0 ? settings.colours[COLOUR_DISABLED_MENU] : mix(menu, bg);
     std::string row(size_t(m.width), ' ');
     row[0] = char(it.mark);
-    for (size_t k = 0; it.text[k] && k + 1 < row.size(); k++) row[k + 1] = it.text[k];
+    for (size_t k = 0; it.text[k] && k + 1 < row.size(); k++)
+        row[k + 1] = it.text[k];
     set_attribute(text);
     put_text(1, i + 1, row.c_str());
     if (it.value != 0) {
@@ -112,7 +122,9 @@ void draw_item(const Menu& m, int i, bool current) {
     }
 }
 
-int lower(int c) { return c | 0x20; }
+int lower(int c) {
+    return c | 0x20;
+}
 
 } // namespace
 
@@ -129,7 +141,8 @@ void update_menu_marks() {
     for (int side = 0; side < 2; side++) {
         Menu& m = menus[side == 0 ? 0 : 4];
         const Panel& p = panels[side];
-        for (int i = 0; i < m.count; i++) m.items[i].mark = ' ';
+        for (int i = 0; i < m.count; i++)
+            m.items[i].mark = ' ';
         bool files = p.type == TYPE_FILES;
         if (files && p.style == STYLE_BRIEF) m.items[0].mark = 0xFB;
         if (files && p.style == STYLE_FULL) m.items[1].mark = 0xFB;
@@ -145,7 +158,8 @@ void update_menu_marks() {
         }
     }
     Menu& o = menus[3];
-    for (int i = 0; i < o.count; i++) o.items[i].mark = ' ';
+    for (int i = 0; i < o.count; i++)
+        o.items[i].mark = ' ';
     if (settings.hidden) o.items[3].mark = 0xFB;
     if (settings.pathprompt) o.items[4].mark = 0xFB;
     if (settings.fullscreen) o.items[6].mark = 0xFB;
@@ -178,8 +192,8 @@ int run_menu(int side, bool resume) {
             put_text(start + 1, 1, titles[s.menu]);
             if (s.dropped && !pull) {
                 uint8_t body = settings.colours[COLOUR_MENU];
-                pull = std::make_unique<Window>(start + 1, 2, start + m.width + 2, m.count + 3, body,
-                                                settings.colours[COLOUR_MENU_BAR]);
+                pull = std::make_unique<Window>(start + 1, 2, start + m.width + 2, m.count + 3,
+                                                body, settings.colours[COLOUR_MENU_BAR]);
                 drawItems = true;
             }
             redrawBar = false;
@@ -188,7 +202,8 @@ int run_menu(int side, bool resume) {
         if (s.dropped && pull) {
             pull->select_inset(1, 1, 1, 1);
             if (drawItems)
-                for (int i = 0; i < m.count; i++) draw_item(m, i, false);
+                for (int i = 0; i < m.count; i++)
+                    draw_item(m, i, false);
             drawItems = false;
             draw_item(m, s.item, true);
         }
@@ -216,30 +231,32 @@ int run_menu(int side, bool resume) {
         if (k == KEY_MOUSE) {
             bool release = ev.kind == MOUSE_LEFT_RELEASE || ev.kind == MOUSE_RIGHT_RELEASE;
             if (release && ev.row != 0) {
-                if (on_item(ev)) k = 13;
+                if (on_item(ev))
+                    k = 13;
                 else {
                     result = 0;
                     break;
                 }
             } else {
-                if (release && ev.row == 0) {
+                if (ev.row == 0) {
+                    // Another title: an open pull-down follows with the item kept;
+                    // a closed bar starts again at item 0.
                     int mm = menu_at_column(ev.column);
-                    if (mm != s.menu) set_menu(mm);
-                    if (!s.dropped) {
+                    if (mm != s.menu) {
+                        int item = s.item;
+                        set_menu(mm);
+                        if (s.dropped) s.item = item;
+                    }
+                    // The release of a click on a title drops its menu.
+                    if (release && !s.dropped) {
                         s.dropped = true;
                         s.item = 0;
                         redrawBar = true;
                     }
-                } else if (ev.row == 0) {
-                    int mm = menu_at_column(ev.column);
-                    if (mm != s.menu) {
-                        bool was = s.dropped;
-                        set_menu(mm);
-                        s.dropped = was;
-                    }
                 } else if (on_item(ev)) {
                     s.item = ev.row - 2;
-                } else if (!s.dropped && (ev.kind == MOUSE_LEFT_DRAG || ev.kind == MOUSE_RIGHT_DRAG)) {
+                } else if (!s.dropped &&
+                           (ev.kind == MOUSE_LEFT_DRAG || ev.kind == MOUSE_RIGHT_DRAG)) {
                     s.dropped = true;
                     s.item = 0;
                     redrawBar = true;
@@ -296,7 +313,8 @@ int run_menu(int side, bool resume) {
         if (k == SHIFT_CHANGE || k <= 0) continue;
         if (s.dropped) {
             for (int i = 0; i < m.count; i++) {
-                if (lower(uint8_t(m.items[i].text[m.items[i].quickIndex])) == lower(k & 0xFF) && k < 256) {
+                if (lower(uint8_t(m.items[i].text[m.items[i].quickIndex])) == lower(k & 0xFF) &&
+                    k < 256) {
                     if (m.items[i].value > 0) {
                         s.item = i;
                         result = m.items[i].value;
@@ -321,4 +339,6 @@ done:
     return result;
 }
 
-KeyCode open_menu_bar(int active, bool reopen) { return run_menu(active, reopen); }
+KeyCode open_menu_bar(int active, bool reopen) {
+    return run_menu(active, reopen);
+}
