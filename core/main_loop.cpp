@@ -175,7 +175,7 @@ std::string command_prompt() {
 
 void set_panel_style(int i, int style) {
     Panel& p = panels[i];
-    if (p.style == style && p.type == TYPE_FILES && p.showing) return;
+    if (p.style == style && p.type == TYPE_FILES) return;
     p.style = style;
     p.type = TYPE_FILES;
     if (style == STYLE_TREE) p.cursorRow = p.top = 0;
@@ -806,7 +806,6 @@ void handle_key(KeyCode key, InputEvent& ev) {
             settings.clock = true;
             open_clock();
         }
-        activate();
         return;
     case CMD_TAG_DIRECTORIES:
         settings.tagdirs = !settings.tagdirs;

@@ -307,6 +307,8 @@ TEST_F(ClipboardDesktop, BridgeEndsWithTheDesktop) {
 }
 
 TEST_F(ClipboardDesktop, PmclipOffLeavesTheDesktopAlone) {
+    // A bridge of an earlier server on the same display number is not this test's.
+    std::vector<pid_t> before = bridges(x.display);
     ASSERT_TRUE(cliptest::xclip_set(x.display, "desktop text"));
     settings.pmclip = false;
     EXPECT_FALSE(desktop_clipboard_usable());
@@ -317,7 +319,7 @@ TEST_F(ClipboardDesktop, PmclipOffLeavesTheDesktopAlone) {
     std::string got;
     EXPECT_TRUE(cliptest::xclip_get(x.display, got));
     EXPECT_EQ(got, "desktop text");
-    EXPECT_TRUE(bridges(x.display).empty());
+    EXPECT_EQ(bridges(x.display), before);
 }
 
 TEST_F(ClipboardEnv, WithoutDisplayOnlyTheEditorsLinesCount) {
