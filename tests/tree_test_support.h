@@ -19,7 +19,8 @@
 
 namespace treetest {
 
-// T: is a new empty folder; C: is the host root; XDG_CACHE_HOME is a sibling folder.
+// T: is a new empty folder (in memory where the host has /dev/shm); C: is the
+// host root; XDG_CACHE_HOME is a sibling folder.
 struct TempDrive {
     std::string base, root, cache;
     std::string savedCache;
@@ -27,8 +28,11 @@ struct TempDrive {
     char letter = 'T';
 
     TempDrive() {
-        char tmpl[] = "/tmp/dktreeXXXXXX";
-        base = mkdtemp(tmpl);
+        struct stat st;
+        std::string tmpl = stat("/dev/shm", &st) == 0 && access("/dev/shm", W_OK) == 0
+                               ? "/dev/shm/dktreeXXXXXX"
+                               : "/tmp/dktreeXXXXXX";
+        base = mkdtemp(tmpl.data());
         root = base + "/drive";
         cache = base + "/cache";
         mkdir(root.c_str(), 0755);
