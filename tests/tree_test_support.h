@@ -23,7 +23,7 @@ namespace treetest {
 // host root; XDG_CACHE_HOME is a sibling folder.
 struct TempDrive {
     std::string base, root, cache;
-    std::string savedCache;
+    std::string savedCache, savedDirectory;
     bool hadCache = false;
     char letter = 'T';
 
@@ -37,6 +37,8 @@ struct TempDrive {
         cache = base + "/cache";
         mkdir(root.c_str(), 0755);
         mkdir(cache.c_str(), 0755);
+        char cwd[4096];
+        if (getcwd(cwd, sizeof cwd)) savedDirectory = cwd;
         if (const char* c = getenv("XDG_CACHE_HOME")) {
             hadCache = true;
             savedCache = c;
@@ -52,6 +54,8 @@ struct TempDrive {
         settings.hidden = false;
     }
     ~TempDrive() {
+        // Activating a panel makes its directory the process's current one.
+        if (!savedDirectory.empty() && chdir(savedDirectory.c_str()) != 0) savedDirectory.clear();
         if (hadCache) setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
         else unsetenv("XDG_CACHE_HOME");
         std::error_code ec;
