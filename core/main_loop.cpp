@@ -274,7 +274,7 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
         if (!p.showing || p.type != TYPE_FILES || !p.window) return;
         int offset = ev.row - 1;
         if (p.style == STYLE_BRIEF) {
-            int pitch = columns / 2 - 2 > 40 ? 22 : 13;
+            int pitch = brief_pitch();
             int within = ev.column - (p.window->left - 1) - 1; // 0 = first interior cell
             int col = within < 0 ? 0 : within / pitch;
             if (col > 2) col = 2;
@@ -585,8 +585,9 @@ void handle_key(KeyCode key, InputEvent& ev) {
         reread(loop.active);
         return;
     case 12: // Ctrl-L
-        if (p.type == TYPE_INFO) toggle_info_view(panels, loop.active);
-        else toggle_info_view(panels, 1 - loop.active);
+        // The view opposite the index given is switched.
+        if (p.type == TYPE_INFO) toggle_info_view(panels, 1 - loop.active);
+        else toggle_info_view(panels, loop.active);
         activate();
         return;
     case 21: // Ctrl-U
@@ -699,7 +700,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
         return;
     case CMD_LEFT_INFO:
     case CMD_RIGHT_INFO:
-        toggle_info_view(panels, key == CMD_LEFT_INFO ? 0 : 1);
+        toggle_info_view(panels, key == CMD_LEFT_INFO ? 1 : 0);
         activate();
         return;
     case CMD_LEFT_REVERSE:

@@ -6,19 +6,24 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/msdos_fs.h>
 #include <sstream>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-#include <dirent.h>
 
 #include "platform/errors.h"
 
 namespace {
+
+// Asks statx for a mount id that is never reused (newer kernels).
+constexpr unsigned kStatxMntIdUnique = 0x4000;
 
 struct DriveState {
     bool loaded = false;
@@ -33,9 +38,15 @@ DriveState& state() {
     return s;
 }
 
-char upper(char c) { return char(std::toupper(static_cast<unsigned char>(c))); }
-bool is_letter(char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; }
-bool is_sep(char c) { return c == '\\' || c == '/'; }
+char upper(char c) {
+    return char(std::toupper(static_cast<unsigned char>(c)));
+}
+bool is_letter(char c) {
+    return std::isalpha(static_cast<unsigned char>(c)) != 0;
+}
+bool is_sep(char c) {
+    return c == '\\' || c == '/';
+}
 
 std::string read_text_file(const char* path) {
     std::ifstream in(path, std::ios::binary);
@@ -60,7 +71,8 @@ std::string normalise_host(const std::string& path) {
         i = j + 1;
     }
     std::string out;
-    for (const std::string& p : parts) out += "/" + p;
+    for (const std::string& p : parts)
+        out += "/" + p;
     return out.empty() ? "/" : out;
 }
 
@@ -96,7 +108,8 @@ std::vector<MountEntry> parse_mountinfo(const std::string& text) {
         std::istringstream f(line);
         std::vector<std::string> fields;
         std::string w;
-        while (f >> w) fields.push_back(w);
+        while (f >> w)
+            fields.push_back(w);
         auto dash = std::find(fields.begin(), fields.end(), "-");
         if (fields.size() < 5 || fields.end() - dash < 3) continue;
         MountEntry m;
@@ -122,8 +135,9 @@ bool is_drive_mount(const MountEntry& m) {
         if (starts_with(m.mountPoint, r) && m.mountPoint.size() > std::strlen(r)) under = true;
     if (!under) return false;
     if (starts_with(m.source, "/dev/")) return true;
-    static const char* const network[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs", "ncp",
-                                          "afs", "ceph", "glusterfs", "davfs", "9p", "sshfs"};
+    static const char* const network[] = {"nfs",   "nfs4", "cifs", "smb3", "smbfs",
+                                          "ncpfs", "ncp",  "afs",  "ceph", "glusterfs",
+                                          "davfs", "9p",   "sshfs"};
     for (const char* t : network)
         if (m.fsType == t) return true;
     return starts_with(m.fsType, "fuse.");
@@ -188,7 +202,8 @@ int resolve_components(const std::string& path, char& letter, std::vector<std::s
     size_t i = 0;
     while (i <= text.size()) {
         size_t j = i;
-        while (j < text.size() && !is_sep(text[j])) j++;
+        while (j < text.size() && !is_sep(text[j]))
+            j++;
         std::string part = text.substr(i, j - i);
         if (part == "..") {
             if (!parts.empty()) parts.pop_back();
@@ -207,7 +222,8 @@ bool is_mount_point(const std::string& dir) {
     if (parent.empty()) parent = "/";
     if (statx(AT_FDCWD, dir.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &a) != 0) return false;
     if (statx(AT_FDCWD, parent.c_str(), 0, STATX_BASIC_STATS | STATX_MNT_ID, &b) != 0) return false;
-    if ((a.stx_mask & STATX_MNT_ID) && (b.stx_mask & STATX_MNT_ID)) return a.stx_mnt_id != b.stx_mnt_id;
+    if ((a.stx_mask & STATX_MNT_ID) && (b.stx_mask & STATX_MNT_ID))
+        return a.stx_mnt_id != b.stx_mnt_id;
     return a.stx_dev_major != b.stx_dev_major || a.stx_dev_minor != b.stx_dev_minor;
 }
 
@@ -256,12 +272,13 @@ std::string type_from_magic(long magic) {
         const char* name;
     };
     static const Magic table[] = {
-        {0xEF53, "ext4"},      {0x4d44, "vfat"},       {0x6969, "nfs"},     {0x01021994, "tmpfs"},
-        {0x9123683E, "btrfs"}, {0x58465342, "xfs"},    {0x794c7630, "overlay"},
-        {0x564c, "ncpfs"},     {0xFF534D42, "cifs"},   {0xFE534D42, "smb3"}, {0x2011BAB0, "exfat"},
-        {0x5346544e, "ntfs"},  {0x65735546, "fuse"},   {0x9fa0, "proc"},     {0x62656572, "sysfs"},
-        {0xF2F52010, "f2fs"},  {0x3153464a, "jfs"},    {0x52654973, "reiserfs"},
-        {0x9660, "iso9660"},   {0x15013346, "udf"},    {0x73717368, "squashfs"},
+        {0xEF53, "ext4"},        {0x4d44, "vfat"},      {0x6969, "nfs"},
+        {0x01021994, "tmpfs"},   {0x9123683E, "btrfs"}, {0x58465342, "xfs"},
+        {0x794c7630, "overlay"}, {0x564c, "ncpfs"},     {0xFF534D42, "cifs"},
+        {0xFE534D42, "smb3"},    {0x2011BAB0, "exfat"}, {0x5346544e, "ntfs"},
+        {0x65735546, "fuse"},    {0x9fa0, "proc"},      {0x62656572, "sysfs"},
+        {0xF2F52010, "f2fs"},    {0x3153464a, "jfs"},   {0x52654973, "reiserfs"},
+        {0x9660, "iso9660"},     {0x15013346, "udf"},   {0x73717368, "squashfs"},
     };
     for (const Magic& m : table)
         if (m.magic == static_cast<unsigned long>(magic)) return m.name;
@@ -283,7 +300,8 @@ uint32_t fnv1a(uint32_t h, uint64_t v) {
 std::string unescape_hex(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); i++) {
-        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
+        if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' &&
+            std::isxdigit(static_cast<unsigned char>(s[i + 2])) &&
             std::isxdigit(static_cast<unsigned char>(s[i + 3]))) {
             out += char(std::strtol(s.substr(i + 2, 2).c_str(), nullptr, 16));
             i += 3;
@@ -315,6 +333,39 @@ std::string label_of(unsigned major, unsigned minor, const std::string& source) 
     }
     closedir(d);
     return label;
+}
+
+// A volume serial: the FAT volume id where there is one; else a hash of the
+// file system id and the creation time of the mount's root directory (a new
+// file system mounted there has another), or of the mount's unique id.
+uint32_t volume_serial(const std::string& host, const std::string& mountRoot, bool fat) {
+    if (fat) {
+        int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            uint32_t id = 0;
+            int rc = ioctl(fd, FAT_IOCTL_GET_VOLUME_ID, &id);
+            close(fd);
+            if (rc == 0) return id;
+        }
+    }
+    uint32_t h = 2166136261u;
+    struct statfs sf;
+    if (statfs(host.c_str(), &sf) == 0) {
+        uint64_t fsid;
+        std::memcpy(&fsid, &sf.f_fsid, sizeof fsid);
+        h = fnv1a(h, fsid);
+    }
+    struct statx root;
+    if (statx(AT_FDCWD, mountRoot.c_str(), 0, STATX_BTIME, &root) == 0 &&
+        (root.stx_mask & STATX_BTIME)) {
+        h = fnv1a(h, uint64_t(root.stx_btime.tv_sec));
+        h = fnv1a(h, root.stx_btime.tv_nsec);
+    } else if (statx(AT_FDCWD, host.c_str(), 0, kStatxMntIdUnique | STATX_MNT_ID, &root) == 0) {
+        h = fnv1a(h, root.stx_mnt_id);
+        h = fnv1a(h, makedev(root.stx_dev_major, root.stx_dev_minor));
+    }
+    if (h == 0 || h == 0xFFFFFFFFu) h ^= 0x5A5A5A5Au;
+    return h;
 }
 
 } // namespace
@@ -358,11 +409,13 @@ std::vector<Drive> build_drive_table(const std::string& mapText, const std::stri
     };
     // Letters given before stay with their mount points, mounted or not.
     for (const Drive& p : previous)
-        if (p.automatic && !byLetter[p.letter - 'A'] && !taken(p.hostDir)) put(p.letter, p.hostDir, true);
+        if (p.automatic && !byLetter[p.letter - 'A'] && !taken(p.hostDir))
+            put(p.letter, p.hostDir, true);
     char next = 'D';
     for (const std::string& m : mounts) {
         if (taken(m)) continue;
-        while (next <= 'Z' && byLetter[next - 'A']) next++;
+        while (next <= 'Z' && byLetter[next - 'A'])
+            next++;
         if (next > 'Z') break;
         put(next, m, true);
     }
@@ -374,13 +427,19 @@ std::vector<Drive> build_drive_table(const std::string& mapText, const std::stri
 
 void set_drive_table(const std::vector<Drive>& drives) {
     DriveState& s = state();
+    s.current = 0;
+    for (std::string& d : s.currentDir)
+        d.clear();
+    if (drives.empty()) {
+        s.fixed = false;
+        s.loaded = false;
+        return;
+    }
     s.drives = drives;
     std::sort(s.drives.begin(), s.drives.end(),
               [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
     s.loaded = true;
     s.fixed = true;
-    s.current = 0;
-    for (std::string& d : s.currentDir) d.clear();
     init_current();
 }
 
@@ -391,7 +450,8 @@ std::vector<Drive> list_drives() {
 
 uint32_t drive_bits() {
     uint32_t bits = 0;
-    for (const Drive& d : list_drives()) bits |= 1u << (d.letter - 'A');
+    for (const Drive& d : list_drives())
+        bits |= 1u << (d.letter - 'A');
     return bits;
 }
 
@@ -527,12 +587,14 @@ int set_current_directory(const std::string& programPath) {
 
 std::string fs_display_name(const std::string& hostType) {
     std::string t = hostType;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (t == "vfat" || t == "msdos" || t == "fat" || t == "umsdos") return "FAT";
     if (t == "nfs" || t == "nfs4") return "NFS";
     if (t == "ncpfs" || t == "ncp") return "NETWARE";
     if (starts_with(t, "fuse.") && t.size() > 5) t = t.substr(5);
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return char(std::toupper(c)); });
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
     return t.substr(0, 9);
 }
 
@@ -564,10 +626,7 @@ int query_volume(const std::string& programPath, VolumeInfo& info) {
         type = type_from_magic(sf.f_type);
     }
     info.fsName = fs_display_name(type);
-    uint64_t dev = makedev(sx.stx_dev_major, sx.stx_dev_minor);
-    uint32_t serial = fnv1a(fnv1a(2166136261u, dev), mntId);
-    if (serial == 0 || serial == 0xFFFFFFFFu) serial ^= 0x5A5A5A5Au;
-    info.serial = serial;
+    info.serial = volume_serial(host, m ? m->mountPoint : host, info.fsName == "FAT");
     info.label = m ? label_of(m->major, m->minor, m->source) : "";
     return 0;
 }

@@ -79,7 +79,8 @@ int error_from_errno(int err) {
 int error_for_path(int err, const std::string& hostPath) {
     if (err != ENOENT) return error_from_errno(err);
     std::string dir = hostPath;
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    while (dir.size() > 1 && dir.back() == '/')
+        dir.pop_back();
     size_t slash = dir.rfind('/');
     if (slash == std::string::npos) return ERR_FILE_NOT_FOUND;
     dir = slash == 0 ? "/" : dir.substr(0, slash);

@@ -23,7 +23,9 @@ namespace {
 
 constexpr long kMsdosMagic = 0x4d44;
 
-bool is_dot_or_dotdot(const std::string& n) { return n == "." || n == ".."; }
+bool is_dot_or_dotdot(const std::string& n) {
+    return n == "." || n == "..";
+}
 
 // --- Permissions of this user ---
 
@@ -57,10 +59,17 @@ uint16_t flags_from_text(const char* text, ssize_t n) {
     uint16_t bits = 0;
     for (ssize_t i = 0; i < n; i++) {
         switch (text[i]) {
-        case 'H': bits |= ATTR_HIDDEN; break;
-        case 'S': bits |= ATTR_SYSTEM; break;
-        case 'A': bits |= ATTR_ARCHIVE; break;
-        default: break;
+        case 'H':
+            bits |= ATTR_HIDDEN;
+            break;
+        case 'S':
+            bits |= ATTR_SYSTEM;
+            break;
+        case 'A':
+            bits |= ATTR_ARCHIVE;
+            break;
+        default:
+            break;
         }
     }
     return bits;
@@ -155,7 +164,8 @@ void fill_from_stat(const struct stat& st, FileInfo& fi) {
     pack_date_time(fi.mtime.sec, fi.date, fi.time);
     fi.attributes = dir ? ATTR_DIRECTORY : 0;
     if (!may(st, 2)) fi.attributes |= ATTR_READONLY;
-    if (!fi.name.empty() && fi.name[0] == '.' && !is_dot_or_dotdot(fi.name)) fi.attributes |= ATTR_HIDDEN;
+    if (!fi.name.empty() && fi.name[0] == '.' && !is_dot_or_dotdot(fi.name))
+        fi.attributes |= ATTR_HIDDEN;
 }
 
 // Information of hostPath (its last component named name), links followed.
@@ -220,11 +230,14 @@ bool wild_match(const char* p, const char* n) {
             return false;
         }
     }
-    while (*p == '*') p++;
+    while (*p == '*')
+        p++;
     return *p == 0;
 }
 
-bool has_wildcards(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
+bool has_wildcards(const std::string& s) {
+    return s.find_first_of("*?") != std::string::npos;
+}
 
 // Applies the may-have / must-have attribute mask.
 bool mask_accepts(uint16_t mask, uint16_t attributes) {
@@ -274,7 +287,8 @@ int apply_attributes(const Target& t, const std::string& name, uint16_t attribut
         return 0;
     }
     bool dotName = !name.empty() && name[0] == '.' && !is_dot_or_dotdot(name);
-    if (dotName && !(attributes & ATTR_HIDDEN)) return ERR_ACCESS_DENIED; // a dot name is always hidden
+    if (dotName && !(attributes & ATTR_HIDDEN))
+        return ERR_ACCESS_DENIED; // a dot name is always hidden
     uint16_t want = attributes & (ATTR_SYSTEM | ATTR_ARCHIVE);
     if (!dotName) want |= attributes & ATTR_HIDDEN;
     if ((S_ISREG(st.st_mode) || dir) && stored_flags(t, false) != want) {
@@ -315,7 +329,8 @@ int apply_info(const Target& t, const std::string& name, const FileInfo& info, u
             attributes = uint16_t(cur.attributes | stored_flags(t, t.fs_magic() == kMsdosMagic));
             struct stat probe = st;
             probe.st_mode = (st.st_mode & ~mode_t(07777)) | (info.mode & 07777);
-            attributes = uint16_t((attributes & ~ATTR_READONLY) | (may(probe, 2) ? 0 : ATTR_READONLY));
+            attributes =
+                uint16_t((attributes & ~ATTR_READONLY) | (may(probe, 2) ? 0 : ATTR_READONLY));
         }
         int rc = apply_attributes(t, name, attributes, (what & INFO_MODE) != 0, info.mode);
         if (rc) return rc;
@@ -584,7 +599,8 @@ int file_create(const std::string& path, uint64_t initialSize, bool replace, Fil
             uint64_t(sv.f_bavail) * sv.f_frsize < initialSize)
             return ERR_DISK_FULL;
     }
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (replace ? O_TRUNC : O_EXCL);
+    int flags =
+        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (replace ? O_TRUNC : O_EXCL);
     int fd = open(host.c_str(), flags, 0666);
     if (fd < 0) {
         int err = errno;
@@ -709,7 +725,8 @@ int remove_dir(const std::string& path) {
     int rc = resolve_host(path, host);
     if (rc) return rc;
     struct stat st;
-    if (lstat(host.c_str(), &st) != 0) return errno == ENOENT ? ERR_PATH_NOT_FOUND : error_from_errno(errno);
+    if (lstat(host.c_str(), &st) != 0)
+        return errno == ENOENT ? ERR_PATH_NOT_FOUND : error_from_errno(errno);
     if (S_ISLNK(st.st_mode)) {
         // A link to a directory: the link goes, never what it points to.
         if (unlink(host.c_str()) != 0) return error_from_errno(errno);
@@ -740,8 +757,7 @@ std::string real_of(const std::string& hostPath) {
 }
 
 bool equal_ignoring_case(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -771,7 +787,8 @@ int move_path(const std::string& from, const std::string& to) {
     struct stat s, d;
     if (lstat(src.c_str(), &s) != 0) return error_for_path(errno, src);
     std::string realSrc = real_of(src), realDst = real_of(dst);
-    if (S_ISDIR(s.st_mode) && (realDst == realSrc || realDst.compare(0, realSrc.size() + 1, realSrc + "/") == 0))
+    if (S_ISDIR(s.st_mode) &&
+        (realDst == realSrc || realDst.compare(0, realSrc.size() + 1, realSrc + "/") == 0))
         return realDst == realSrc ? 0 : ERR_CIRCULARITY_REQUESTED;
     if (realSrc == realDst) return 0;
     if (lstat(dst.c_str(), &d) == 0) {
@@ -783,7 +800,8 @@ int move_path(const std::string& from, const std::string& to) {
         // case: through a temporary name, so the system sees a real change.
         std::string tmp;
         for (int i = 0; i < 1000; i++) {
-            tmp = parent_of(realSrc) + "/.dk-rename-" + std::to_string(getpid()) + "-" + std::to_string(i);
+            tmp = parent_of(realSrc) + "/.dk-rename-" + std::to_string(getpid()) + "-" +
+                  std::to_string(i);
             if (rename_no_replace(src, tmp) == 0) break;
             if (errno != EEXIST) return error_from_errno(errno);
             tmp.clear();

@@ -55,7 +55,8 @@ std::string home_dir() {
 
 std::vector<char*> to_argv(const std::vector<std::string>& args) {
     std::vector<char*> out;
-    for (const std::string& a : args) out.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        out.push_back(const_cast<char*>(a.c_str()));
     out.push_back(nullptr);
     return out;
 }
@@ -64,7 +65,8 @@ std::vector<char*> to_argv(const std::vector<std::string>& args) {
 int read_exec_error(int fd) {
     int err = 0;
     ssize_t n;
-    do n = read(fd, &err, sizeof err);
+    do
+        n = read(fd, &err, sizeof err);
     while (n < 0 && errno == EINTR);
     close(fd);
     return n == sizeof err ? err : 0;
@@ -109,8 +111,9 @@ CommandProcessor command_processor() {
     std::string base = p.program.substr(p.program.rfind('/') + 1);
     std::transform(base.begin(), base.end(), base.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    bool dos = base == "cmd" || (base.size() > 4 && (base.compare(base.size() - 4, 4, ".exe") == 0 ||
-                                                     base.compare(base.size() - 4, 4, ".com") == 0));
+    bool dos =
+        base == "cmd" || (base.size() > 4 && (base.compare(base.size() - 4, 4, ".exe") == 0 ||
+                                              base.compare(base.size() - 4, 4, ".com") == 0));
     p.flag = dos ? "/c" : "-c";
     return p;
 }
@@ -118,8 +121,10 @@ CommandProcessor command_processor() {
 std::string shell_quote(const std::string& bytes) {
     std::string out = "'";
     for (char c : bytes) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -154,8 +159,9 @@ RunResult run_program_and_wait(const std::vector<std::string>& argv) {
     } else {
         int err = read_exec_error(pipefd[0]);
         int status = 0;
+        pid_t w;
         for (;;) {
-            pid_t w = waitpid(pid, &status, WUNTRACED);
+            w = waitpid(pid, &status, WUNTRACED);
             if (w < 0 && errno == EINTR) continue;
             if (w > 0 && WIFSTOPPED(status)) {
                 // No job control here: a stopped command is let go on.
@@ -168,8 +174,9 @@ RunResult run_program_and_wait(const std::vector<std::string>& argv) {
             r.error = error_from_errno(err);
         } else {
             r.started = true;
-            if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-            if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+            // w < 0: reaped elsewhere (SIGCHLD ignored), the status is unknown.
+            if (w > 0 && WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+            if (w > 0 && WIFSIGNALED(status)) r.signal = WTERMSIG(status);
         }
     }
     sigaction(SIGINT, &oldInt, nullptr);
@@ -184,7 +191,8 @@ RunResult run_and_wait(const std::string& command) {
 
 SessionKind session_kind() {
     if (desktop_present() && !terminal_emulator().empty()) return SessionKind::TerminalWindow;
-    if (!env_or_empty("TMUX").empty() && !find_program("tmux").empty()) return SessionKind::TmuxWindow;
+    if (!env_or_empty("TMUX").empty() && !find_program("tmux").empty())
+        return SessionKind::TmuxWindow;
     return SessionKind::Background;
 }
 
@@ -264,8 +272,10 @@ std::optional<std::string> get_env(const std::string& name) {
 }
 
 void set_env(const std::string& name, const std::string& value, bool unset) {
-    if (unset) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
+    if (unset)
+        unsetenv(name.c_str());
+    else
+        setenv(name.c_str(), value.c_str(), 1);
 }
 
 void parse_date_format(const std::string& format, DateOrder& order, char& separator) {
@@ -274,35 +284,57 @@ void parse_date_format(const std::string& format, DateOrder& order, char& separa
     for (size_t i = 0; i < format.size() && fields.size() < 3; i++) {
         char c = format[i];
         if (c != '%') {
-            if (!fields.empty() && !separator && c != ' ') separator = c;
+            if (!fields.empty() && !separator && static_cast<unsigned char>(c) < 128 &&
+                std::ispunct(static_cast<unsigned char>(c)))
+                separator = c;
             continue;
         }
         i++;
-        while (i < format.size() && std::strchr("-_0^#EO", format[i])) i++;
+        while (i < format.size() && std::strchr("-_0^#EO", format[i]))
+            i++;
         if (i >= format.size()) break;
         switch (format[i]) {
         case 'd':
-        case 'e': fields += 'D'; break;
+        case 'e':
+            fields += 'D';
+            break;
         case 'm':
         case 'b':
         case 'B':
-        case 'h': fields += 'M'; break;
+        case 'h':
+            fields += 'M';
+            break;
         case 'y':
         case 'Y':
         case 'G':
-        case 'g': fields += 'Y'; break;
-        case 'D': fields += "MDY"; if (!separator) separator = '/'; break;
-        case 'F': fields += "YMD"; if (!separator) separator = '-'; break;
-        default: break;
+        case 'g':
+            fields += 'Y';
+            break;
+        case 'D':
+            fields += "MDY";
+            if (!separator) separator = '/';
+            break;
+        case 'F':
+            fields += "YMD";
+            if (!separator) separator = '-';
+            break;
+        default:
+            break;
         }
     }
     if (!separator) separator = '/';
-    if (fields.compare(0, 3, "DMY") == 0) order = DateOrder::DMY;
-    else if (fields.compare(0, 3, "YMD") == 0) order = DateOrder::YMD;
-    else if (fields.compare(0, 3, "MDY") == 0) order = DateOrder::MDY;
-    else if (!fields.empty() && fields[0] == 'D') order = DateOrder::DMY;
-    else if (!fields.empty() && fields[0] == 'Y') order = DateOrder::YMD;
-    else order = DateOrder::MDY;
+    if (fields.compare(0, 3, "DMY") == 0)
+        order = DateOrder::DMY;
+    else if (fields.compare(0, 3, "YMD") == 0)
+        order = DateOrder::YMD;
+    else if (fields.compare(0, 3, "MDY") == 0)
+        order = DateOrder::MDY;
+    else if (!fields.empty() && fields[0] == 'D')
+        order = DateOrder::DMY;
+    else if (!fields.empty() && fields[0] == 'Y')
+        order = DateOrder::YMD;
+    else
+        order = DateOrder::MDY;
 }
 
 void country_date_format(DateOrder& order, char& separator) {
@@ -325,11 +357,16 @@ bool parse_meminfo(const std::string& text, MemoryInfo& info) {
     while (std::getline(lines, line)) {
         std::istringstream f(line);
         if (!(f >> key >> value)) continue;
-        if (key == "MemTotal:") info.total = value * 1024, total = true;
-        else if (key == "MemAvailable:") info.available = value * 1024, available = true;
-        else if (key == "MemFree:") freeKb = value;
-        else if (key == "Buffers:") buffers = value;
-        else if (key == "Cached:") cached = value;
+        if (key == "MemTotal:")
+            info.total = value * 1024, total = true;
+        else if (key == "MemAvailable:")
+            info.available = value * 1024, available = true;
+        else if (key == "MemFree:")
+            freeKb = value;
+        else if (key == "Buffers:")
+            buffers = value;
+        else if (key == "Cached:")
+            cached = value;
     }
     if (!available) info.available = (freeKb + buffers + cached) * 1024;
     return total;
@@ -361,9 +398,13 @@ std::string xdg_dir(const char* var, const char* fallback) {
 
 } // namespace
 
-std::string user_config_dir() { return xdg_dir("XDG_CONFIG_HOME", ".config") + "/dk"; }
+std::string user_config_dir() {
+    return xdg_dir("XDG_CONFIG_HOME", ".config") + "/dk";
+}
 
-std::string user_cache_dir() { return xdg_dir("XDG_CACHE_HOME", ".cache") + "/dk"; }
+std::string user_cache_dir() {
+    return xdg_dir("XDG_CACHE_HOME", ".cache") + "/dk";
+}
 
 std::string user_desktop_dir() {
     std::string env = env_or_empty("XDG_DESKTOP_DIR");

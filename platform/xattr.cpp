@@ -14,8 +14,7 @@ bool starts_with(const std::string& s, const char* prefix) {
 }
 
 // Reads a list or value with a size query first; grows when it changed meanwhile.
-template <typename Call>
-int read_sized(Call call, std::string& out) {
+template <typename Call> int read_sized(Call call, std::string& out) {
     for (int tries = 0; tries < 8; tries++) {
         ssize_t n = call(nullptr, 0);
         if (n < 0) return errno;
@@ -62,8 +61,9 @@ struct XTarget {
             out);
     }
     int set(const ExtAttr& a) const {
-        int rc = fd >= 0 ? fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0)
-                         : setxattr(path.c_str(), a.name.c_str(), a.value.data(), a.value.size(), 0);
+        int rc = fd >= 0
+                     ? fsetxattr(fd, a.name.c_str(), a.value.data(), a.value.size(), 0)
+                     : setxattr(path.c_str(), a.name.c_str(), a.value.data(), a.value.size(), 0);
         return rc == 0 ? 0 : errno;
     }
 };
@@ -89,7 +89,8 @@ int write_all(const XTarget& t, const std::vector<ExtAttr>& attrs) {
         if (a.name == kAttribXattr) continue;
         int err = t.set(a);
         if (!err) continue;
-        if (!starts_with(a.name, "user.")) continue; // security., system., trusted.: not for us to carry
+        if (!starts_with(a.name, "user."))
+            continue; // security., system., trusted.: not for us to carry
         if (err == ENOTSUP || err == EOPNOTSUPP) return ERR_EAS_NOT_SUPPORTED;
         if (err == ENOSPC || err == E2BIG || err == ERANGE) return ERR_DISK_FULL;
         return error_from_errno(err);
@@ -164,6 +165,7 @@ int ext_attrs_size(const std::string& path, uint64_t& bytes) {
     int rc = read_ext_attrs(path, attrs);
     if (rc) return rc;
     bytes = 0;
-    for (const ExtAttr& a : attrs) bytes += a.name.size() + a.value.size();
+    for (const ExtAttr& a : attrs)
+        bytes += a.name.size() + a.value.size();
     return 0;
 }
