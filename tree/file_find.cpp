@@ -7,6 +7,8 @@
 
 namespace {
 
+constexpr int BATCH = 1000; // find records asked for at a time
+
 struct Waiting {
     std::string path;
     uint64_t device;
@@ -30,7 +32,7 @@ int find_files(const char* drive, const char* pattern, bool hidden, const FindHo
         if (hooks.directory) hooks.directory(hooks.context, w.path);
         std::string prefix = w.path + "\\";
         FindHandle handle = nullptr;
-        int rc = find_first(prefix + "*", mask, handle, records, 1000);
+        int rc = find_first(prefix + "*", mask, handle, records, BATCH);
         while (rc == 0 && int(results.size()) < maxResults) {
             for (const FileInfo& r : records) {
                 if (int(results.size()) >= maxResults) break;
@@ -48,7 +50,11 @@ int find_files(const char* drive, const char* pattern, bool hidden, const FindHo
                     if (hooks.found) hooks.found(hooks.context, results.back());
                 }
             }
-            rc = find_next(handle, records, 1000);
+            if (records.size() >= size_t(BATCH) && hooks.cancelled && hooks.cancelled(hooks.context)) {
+                find_close(handle);
+                return 1;
+            }
+            rc = find_next(handle, records, BATCH);
         }
         find_close(handle);
     }

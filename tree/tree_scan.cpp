@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int BATCH = 1000; // find records asked for at a time
+
 // Display names of the host's file systems that hold no files of their own.
 const char* const virtualFileSystems[] = {
     "PROC",     "SYSFS",   "DEVTMPFS",  "DEVPTS",    "CGROUP",    "CGROUP2", "DEBUGFS",
@@ -83,7 +85,7 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
         std::string dir = tree_node_path(w.node);
         if (dir.back() != '\\') dir += '\\';
         FindHandle handle = nullptr;
-        int rc = find_first(dir + "*", mask, handle, records, 1000);
+        int rc = find_first(dir + "*", mask, handle, records, BATCH);
         TreeNode* last = nullptr;
         while (rc == 0) {
             for (const FileInfo& r : records) {
@@ -104,7 +106,12 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
                 }
                 stack.push_back({node, r.device});
             }
-            rc = find_next(handle, records, 1000);
+            // A very large directory is stopped between batches too.
+            if (records.size() >= size_t(BATCH) && hooks.cancelled && hooks.cancelled(hooks.context)) {
+                find_close(handle);
+                return fail(TREE_STOPPED);
+            }
+            rc = find_next(handle, records, BATCH);
         }
         find_close(handle);
         if (hooks.progress) hooks.progress(hooks.context, found);
