@@ -32,7 +32,7 @@ void fixture(const TempDrive& d) {
     d.dirs({"etc/conf.d", "home/ann/.cfg", "home/bob", "src/a1", "src/b2", "src/c3"});
     for (const char* f : {"boot.ini", "etc/dk.ini", "etc/conf.d/net.INI", "home/ann/.cfg/x.ini",
                           "home/ann/notes.txt", "home/bob/a.txt", "home/bob/b.txt", "home/bob/c.txt",
-                          "src/a1/main.c", "src/b2/z.c", "src/c3/q.h", "src/readme"})
+                          "src/a1/main.c", "src/b2/z.c", "src/c3/q.h", "src/readme", "src/README"})
         d.file(f);
 }
 
@@ -50,7 +50,8 @@ TEST(FileFind, PatternsAndSets) {
         {"[^ab].txt", {"T:\\home\\bob\\c.txt"}},
         {"?.c", {"T:\\src\\b2\\z.c"}},
         {"*.[ch]", {"T:\\src\\a1\\main.c", "T:\\src\\b2\\z.c", "T:\\src\\c3\\q.h"}},
-        {"readme", {"T:\\src\\readme"}},
+        {"readme", {"T:\\src\\readme", "T:\\src\\README"}},
+        {"[r]eadme", {"T:\\src\\readme", "T:\\src\\README"}},
         {"*.none", {}},
     };
     for (const Case& c : cases) EXPECT_EQ(sorted(search(c.pattern)), sorted(c.expected)) << c.pattern;

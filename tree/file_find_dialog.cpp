@@ -1,6 +1,5 @@
 // The Find File command: asks for a pattern, lists the matches as they are
 // found, and sends the panel to the chosen file.
-#include <chrono>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +11,7 @@
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "terminal/screen.h"
+#include "tree/escape_poll.h"
 #include "tree/file_find.h"
 #include "tree/hold_scroll.h"
 #include "tree/list_view.h"
@@ -30,7 +30,7 @@ struct Finder {
     int R = 25;     // screen rows
     int lines = 1;  // result lines
     int shown = 0;  // result lines written while searching
-    std::chrono::steady_clock::time_point lastPoll;
+    EscapePoll escape;
 };
 
 uint8_t colour(int slot) { return settings.colours[slot]; }
@@ -46,13 +46,7 @@ void select_list(Finder& f) {
     set_output_window(w.left + 1, w.top + 1, w.right - 1, w.top + f.lines);
 }
 
-bool search_cancelled(void* context) {
-    auto* f = static_cast<Finder*>(context);
-    auto now = std::chrono::steady_clock::now();
-    if (now - f->lastPoll < std::chrono::milliseconds(20)) return false;
-    f->lastPoll = now;
-    return escape_pressed();
-}
+bool search_cancelled(void* context) { return static_cast<Finder*>(context)->escape.pressed(); }
 
 void search_directory(void* context, const std::string& dir) {
     auto* f = static_cast<Finder*>(context);
@@ -146,20 +140,13 @@ int choose_result(Finder& f, const std::vector<std::string>& results, ListView& 
             if (value == 'n') return 'n';
             continue;
         }
-        switch (key) {
-        case KEY_UP: list_up(v); break;
-        case KEY_DOWN: list_down(v); break;
-        case KEY_PGUP: list_page_up(v); break;
-        case KEY_PGDN: list_page_down(v); break;
-        case KEY_HOME: list_home(v); break;
-        case KEY_END: list_end(v); break;
-        case 13: return 1;
-        case 27: return 0;
-        case 'n':
-        case 'N': return 'n';
-        default: continue;
+        if (list_move_key(v, key)) {
+            draw_results(f, results, v);
+            continue;
         }
-        draw_results(f, results, v);
+        if (key == 13) return 1;
+        if (key == 27) return 0;
+        if (key == 'n' || key == 'N') return 'n';
     }
 }
 

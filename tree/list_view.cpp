@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "terminal/input.h"
+
 void list_up(ListView& v) {
     if (v.cursor <= 0) return;
     v.cursor--;
@@ -75,4 +77,16 @@ void list_clamp(ListView& v) {
     if (v.cursor >= v.count) v.cursor = 0, v.top = 0;
     if (v.top > v.cursor) v.top = v.cursor;
     if (v.cursor >= v.top + v.height) v.top = v.cursor - v.height + 1;
+}
+
+bool list_move_key(ListView& v, int key) {
+    switch (key) {
+    case KEY_UP: list_up(v); return true;
+    case KEY_DOWN: list_down(v); return true;
+    case KEY_PGUP: list_page_up(v); return true;
+    case KEY_PGDN: list_page_down(v); return true;
+    case KEY_HOME: list_home(v); return true;
+    case KEY_END: list_end(v); return true;
+    default: return false;
+    }
 }

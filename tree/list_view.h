@@ -31,3 +31,5 @@ void list_centre_on(ListView& v, int64_t i);
 void list_show_last_page(ListView& v);
 // Keeps top and cursor inside the list after its count changed.
 void list_clamp(ListView& v);
+// Up, Down, PgUp, PgDn, Home and End by the rules above; false for any other key.
+bool list_move_key(ListView& v, int key);

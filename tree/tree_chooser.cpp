@@ -166,12 +166,6 @@ int tree_chooser(Panel& panel, int width, char* path) {
                 action = on_mouse(c, ev);
                 clearSearch = false;
                 break;
-            case KEY_UP: list_up(v); break;
-            case KEY_DOWN: list_down(v); break;
-            case KEY_PGUP: list_page_up(v); break;
-            case KEY_PGDN: list_page_down(v); break;
-            case KEY_HOME: list_home(v); break;
-            case KEY_END: list_end(v); break;
             case 13: action = 1; break;
             case 27: action = -1; break;
             case 10: // Ctrl-Enter
@@ -193,6 +187,7 @@ int tree_chooser(Panel& panel, int width, char* path) {
                 clearSearch = false;
                 break;
             default:
+                if (list_move_key(v, key)) break;
                 clearSearch = false;
                 if (key >= 32 && key <= 255) tree_list_type(c.list, char(key));
                 break;

@@ -1,11 +1,11 @@
 // Scanning a drive for its directories.
-#include <chrono>
 #include <cstdio>
 #include <vector>
 
 #include "config/settings.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
+#include "tree/escape_poll.h"
 #include "tree/tree.h"
 #include "ui/window.h"
 
@@ -29,17 +29,11 @@ struct Work {
 // The "Scanning directories" window's side of a scan.
 struct ScanView {
     Window* window = nullptr;
-    std::chrono::steady_clock::time_point lastPoll;
+    EscapePoll escape;
     int64_t shown = -1;
 };
 
-bool view_cancelled(void* context) {
-    auto* v = static_cast<ScanView*>(context);
-    auto now = std::chrono::steady_clock::now();
-    if (now - v->lastPoll < std::chrono::milliseconds(20)) return false;
-    v->lastPoll = now;
-    return escape_pressed();
-}
+bool view_cancelled(void* context) { return static_cast<ScanView*>(context)->escape.pressed(); }
 
 void view_progress(void* context, int64_t found) {
     auto* v = static_cast<ScanView*>(context);

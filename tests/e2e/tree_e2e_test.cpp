@@ -95,3 +95,27 @@ TEST(FileFinder, ListsMatchesAndJumpsToTheChosenFile) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "No match found"); }));
 }
+
+TEST(TreePanel, ShowsTheOtherPanelsTreeAndFollowsItsDirectory) {
+    TreeDk dk;
+    ASSERT_TRUE(wait_text(dk.t, "T:\\>"));
+    send_key(dk.t, Key::F9);
+    send_text(dk.t, "r");
+    send_text(dk.t, "t");
+    ASSERT_TRUE(wait_text(dk.t, " TREE "));
+    ASSERT_TRUE(wait_text(dk.t, "\u2514\u2500one") || wait_text(dk.t, "\u2514\u2500two"));
+    auto right_half_has = [&](const std::string& text) {
+        for (int r = 0; r < dk.t.rows - 2; r++) {
+            std::string row = row_text(dk.t, r);
+            // The right panel starts after the left one's 40 cells (3 bytes each for box characters).
+            if (row.find(text) != std::string::npos && row.find(text) > row.find("\u2551\u2551")) return true;
+        }
+        return false;
+    };
+    // The left panel (directories first, by name) enters alpha: the tree's
+    // cursor follows and its status line shows the path.
+    send_key(dk.t, Key::Home);
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_text(dk.t, "T:\\alpha>"));
+    EXPECT_TRUE(wait_for(dk.t, [&] { return right_half_has("T:\\alpha "); }));
+}
