@@ -19,7 +19,7 @@ constexpr const char* TREE_CACHE_DRIVE_NAME = "ro2treea.dat"; // eighth characte
 
 // One directory of a tree; the root's name is the drive letter and a colon.
 struct TreeNode {
-    char* name = nullptr;       // pool string
+    char* name = nullptr;       // kept with the node (a separate string after a rename)
     TreeNode* next = nullptr;   // next sibling
     TreeNode* child = nullptr;  // first child
     TreeNode* parent = nullptr; // null for the root
@@ -39,7 +39,7 @@ enum TreeResult : int {
     TREE_OK = 0,
     TREE_STOPPED = 1,     // the user stopped the scan
     TREE_NO_FILE = 2,     // no cache file
-    TREE_NO_MEMORY = 8,   // the pool ran out
+    TREE_NO_MEMORY = 8,   // memory ran out
     TREE_WRONG_SERIAL = 9, // the cache belongs to another volume
     TREE_DAMAGED = 10,    // the cache does not hold a well-formed tree
 };

@@ -1,27 +1,29 @@
 // Tree nodes: making, freeing, finding and naming them.
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
 #include <vector>
 
-#include "core/pool.h"
-#include "core/strings.h"
 #include "tree/tree.h"
 
 namespace {
 
-// A node and its name share one pool block; a renamed node may hold a separate name.
+// A node and its name share one block; a renamed node may hold a separate name.
+// Trees are large data (hundreds of thousands of nodes on a big drive), so
+// they live on the heap rather than in the program's pool.
 char* inline_name(TreeNode* node) { return reinterpret_cast<char*>(node + 1); }
 
 void free_node(TreeNode* node) {
-    if (node->name != inline_name(node)) pool_free(node->name);
-    pool_free(node);
+    if (node->name != inline_name(node)) free(node->name);
+    free(node);
 }
 
 } // namespace
 
 TreeNode* new_tree_node(const char* name, TreeNode* parent) {
     size_t len = strlen(name);
-    void* mem = pool_alloc(sizeof(TreeNode) + len + 1);
+    void* mem = malloc(sizeof(TreeNode) + len + 1);
     if (!mem) return nullptr;
     TreeNode* node = new (mem) TreeNode();
     node->name = inline_name(node);
@@ -137,9 +139,9 @@ bool rename_tree_node(TreeNode* node, const char* name) {
         memcpy(node->name, name, len + 1);
         return true;
     }
-    char* copy = duplicate_string(name);
+    char* copy = strdup(name);
     if (!copy) return false;
-    if (node->name != inline_name(node)) pool_free(node->name);
+    if (node->name != inline_name(node)) free(node->name);
     node->name = copy;
     return true;
 }
