@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Sorting and drawing 4096 entries in each sort mode against `ls -l --sort`.
-# Needs a timing tool that pairs two commands (hyperfine is used when present).
+# Needs hyperfine, which times the two commands side by side.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD:-$here/build-bench}
+command -v hyperfine >/dev/null || { echo "hyperfine is needed" >&2; exit 1; }
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDK_TESTS=OFF -DDK_BENCH=ON >/dev/null
-cmake --build "$build" -j2 --target panel_bench >/dev/null
+cmake --build "$build" -j2 --target panel_bench >/dev/null 2>&1
+bench="$build/bench/panel_bench"
+[ -x "$bench" ] || { echo "panel_bench was not built" >&2; exit 1; }
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 for i in $(seq 1 4096); do printf '%*s' $((i % 977)) '' > "$dir/f$(( (i * 7919) % 100000 )).e$((i % 13))"; done
@@ -14,6 +17,6 @@ declare -A lsflag=([0]="" [1]="--sort=extension" [2]="--sort=time" [3]="--sort=s
                    [5]="-r" [6]="--sort=extension -r" [7]="--sort=time -r" [8]="--sort=size -r")
 for mode in 0 1 2 3 4 5 6 7 8; do
   echo "== mode $mode vs ls -l ${lsflag[$mode]}"
-  hyperfine -N --warmup 3 -r 20 "$build/panel_bench $dir $mode" "ls -l ${lsflag[$mode]} $dir" 2>/dev/null \
-    | grep -E 'Time|±|faster|slower' || true
+  hyperfine -N --warmup 3 -r 20 --style basic "$bench $dir $mode" "ls -l ${lsflag[$mode]} $dir" \
+    | grep -E 'Time|faster|slower|±'
 done

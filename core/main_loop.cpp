@@ -249,11 +249,13 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
     int kind = ev.kind;
     bool pressLike = kind == MOUSE_LEFT_PRESS || kind == MOUSE_RIGHT_PRESS ||
                      kind == MOUSE_LEFT_DRAG || kind == MOUSE_RIGHT_DRAG || kind == MOUSE_DOUBLE_CLICK;
-    if (onKeyBar && (kind == MOUSE_LEFT_PRESS || kind == MOUSE_RIGHT_PRESS)) {
+    // The second press of a quick double click is a press on the key bar too.
+    bool leftPress = kind == MOUSE_LEFT_PRESS || kind == MOUSE_DOUBLE_CLICK;
+    if (onKeyBar && (leftPress || kind == MOUSE_RIGHT_PRESS)) {
         int w = columns / 10;
         int n = w > 0 ? (ev.column + 1) / w : 0;
         if (n > 9) n = 9;
-        loop.keyBarKey = (kind == MOUSE_LEFT_PRESS ? KEY_F1 : KEY_ALT_F1) + n;
+        loop.keyBarKey = (leftPress ? KEY_F1 : KEY_ALT_F1) + n;
         return;
     }
     if (kind == MOUSE_LEFT_RELEASE || kind == MOUSE_RIGHT_RELEASE) {
@@ -275,9 +277,9 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
         int offset = ev.row - 1;
         if (p.style == STYLE_BRIEF) {
             int pitch = brief_pitch();
-            int within = ev.column - (p.window->left - 1) - 1; // 0 = first interior cell
+            int within = ev.column - (p.window->left - 1); // 0 = the left frame
             int col = within < 0 ? 0 : within / pitch;
-            if (col > 2) col = 2;
+            if (col > 2) col = 2; // the right frame
             offset = col * L + ev.row - 1;
         }
         if (p.top + offset >= p.count) return;
@@ -323,7 +325,9 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
         if (kind == MOUSE_LEFT_PRESS || kind == MOUSE_LEFT_DRAG || kind == MOUSE_DOUBLE_CLICK)
             auto_scroll(p, ev.row, 0);
         else if (kind == MOUSE_RIGHT_DRAG)
-            auto_scroll(p, ev.row, loop.dragState);
+            auto_scroll(p, ev.row, loop.dragAnchor >= 0 ? loop.dragState : 0);
+        else if (kind == MOUSE_RIGHT_PRESS)
+            loop.dragAnchor = -1; // a drag from here paints no tags
         loop.highlightPending = true;
     }
 }
@@ -435,7 +439,6 @@ void handle_key(KeyCode key, InputEvent& ev) {
     case KEY_ALT_F2: {
         int side = key == KEY_ALT_F1 ? 0 : 1;
         choose_drive(side);
-        if (panels[side].showing) loop.active = side;
         activate();
         set_level(1);
         return;
@@ -681,6 +684,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
             KeyCode out = 0;
             if (quick_search(0, p, out, ev, key == KEY_ALT_UP ? -1 : 1)) {
                 loop.pendingKey = out;
+                loop.pendingEvent = ev;
                 loop.pendingKeySet = true;
             }
         }
@@ -829,6 +833,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
         KeyCode out = 0;
         if (quick_search(c, p, out, ev, 1)) {
             loop.pendingKey = out;
+            loop.pendingEvent = ev;
             loop.pendingKeySet = true;
         }
         loop.highlightPending = true;
@@ -858,6 +863,7 @@ void run_main_loop() {
         InputEvent ev;
         if (loop.pendingKeySet) {
             key = loop.pendingKey;
+            ev = loop.pendingEvent;
             loop.pendingKeySet = false;
         } else {
             set_cursor_size(10);

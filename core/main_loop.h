@@ -18,6 +18,7 @@ struct LoopState {
     bool quit = false;
     bool pendingKeySet = false;
     KeyCode pendingKey = 0;
+    InputEvent pendingEvent;    // the mouse event of a pending KEY_MOUSE
     int dragAnchor = -1;
     int dragState = 1;
     KeyCode keyBarKey = 0;

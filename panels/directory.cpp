@@ -20,8 +20,12 @@ int activePanel = 0;
 
 namespace {
 
-bool is_root(const char* path) { return strlen(path) == 3; }
-int index_of(const Panel& p) { return &p == &panels[0] ? 0 : 1; }
+bool is_root(const char* path) {
+    return strlen(path) == 3;
+}
+int index_of(const Panel& p) {
+    return &p == &panels[0] ? 0 : 1;
+}
 
 FileEntry* entry_from(const FileInfo& r, bool lowerCase) {
     FileEntry* e = new_entry();
@@ -50,10 +54,11 @@ void retag(Panel& p, std::vector<FileEntry*>& carried) {
         p.taggedBytes += e.size;
     };
     if (p.sort == SORT_UNSORTED || p.sort == SORT_RUNSORTED) {
+        // The same bytes: on the host README and readme are two files.
         for (FileEntry* c : carried)
             for (int k = 0; k < p.count; k++) {
                 FileEntry& e = *p.entries[k];
-                if (e.sortClass == c->sortClass && strcasecmp(e.name, c->name) == 0 && !e.tagged) {
+                if (e.sortClass == c->sortClass && strcmp(e.name, c->name) == 0 && !e.tagged) {
                     tag(e);
                     break;
                 }
@@ -66,7 +71,8 @@ void retag(Panel& p, std::vector<FileEntry*>& carried) {
     size_t j = 0;
     while (k < p.count && j < carried.size()) {
         int c = compare_entries(p.sort, *p.entries[k], *carried[j]);
-        if (c < 0) k++;
+        if (c < 0)
+            k++;
         else if (c == 0) {
             tag(*p.entries[k]);
             k++;
@@ -74,8 +80,10 @@ void retag(Panel& p, std::vector<FileEntry*>& carried) {
         } else {
             bool newDir = p.entries[k]->attributes & ATTR_DIRECTORY;
             bool oldDir = carried[j]->attributes & ATTR_DIRECTORY;
-            if (newDir && !oldDir) k++;
-            else j++;
+            if (newDir && !oldDir)
+                k++;
+            else
+                j++;
         }
     }
 }
@@ -105,7 +113,8 @@ void read_directory(Panel& p) {
     if (!p.notReady) {
         std::string fs;
         int rc = query_fs_name(drive, fs);
-        if (rc == 0) snprintf(p.fsName, sizeof p.fsName, "%s", fs.c_str());
+        if (rc == 0)
+            snprintf(p.fsName, sizeof p.fsName, "%s", fs.c_str());
         else {
             failure = rc;
             if (rc == ERR_NOT_READY) p.notReady = true;
@@ -135,8 +144,10 @@ void read_directory(Panel& p) {
     }
     std::vector<FileEntry*> carried;
     for (int k = 0; k < p.count; k++) {
-        if (p.taggedCount != 0 && p.entries[k]->tagged) carried.push_back(p.entries[k]);
-        else free_entry(p.entries[k]);
+        if (p.taggedCount != 0 && p.entries[k]->tagged)
+            carried.push_back(p.entries[k]);
+        else
+            free_entry(p.entries[k]);
         p.entries[k] = nullptr;
     }
     p.count = 0;
@@ -154,7 +165,8 @@ void read_directory(Panel& p) {
         rc = find_first(pattern, mask, handle, records, 1000);
     }
     auto release = [&]() {
-        for (FileEntry* c : carried) free_entry(c);
+        for (FileEntry* c : carried)
+            free_entry(c);
         carried.clear();
         find_close(handle);
     };
@@ -188,7 +200,8 @@ void read_directory(Panel& p) {
     find_close(handle);
     sort_panel(p);
     retag(p, carried);
-    for (FileEntry* c : carried) free_entry(c);
+    for (FileEntry* c : carried)
+        free_entry(c);
     tree_after_read(panels, i);
     Panel& other = panels[1 - i];
     if (other.type == TYPE_INFO && other.showing) draw_panel(other);
@@ -196,8 +209,10 @@ void read_directory(Panel& p) {
         p.top = p.cursorRow = 0;
     } else {
         if (p.top >= p.count) p.top = 0;
-        if (p.count == 0) p.cursorRow = 0;
-        else if (p.top + p.cursorRow >= p.count) p.cursorRow = p.count - p.top - 1;
+        if (p.count == 0)
+            p.cursorRow = 0;
+        else if (p.top + p.cursorRow >= p.count)
+            p.cursorRow = p.count - p.top - 1;
         place_cursor_on_name(p, remembered);
     }
 }
@@ -229,7 +244,8 @@ void change_directory(Panel* ps, int i, const char* name, bool keepTags) {
     activate_panel(ps, i);
     p.quickSearch[0] = 0;
     Panel& other = ps[1 - i];
-    if (other.type == TYPE_FILES && other.style == STYLE_TREE) locate_in_tree_panel(ps, 1 - i, p.path);
+    if (other.type == TYPE_FILES && other.style == STYLE_TREE)
+        locate_in_tree_panel(ps, 1 - i, p.path);
     strcpy(p.lastPath, p.path);
 }
 
@@ -259,14 +275,10 @@ void go_up(Panel& p) {
     }
     if (p.top + p.cursorRow >= p.count) p.top = p.cursorRow = 0;
     FileEntry* e = current_entry(p);
-    if (p.count > 0 && (!e || strcasecmp(e->name, left) != 0)) {
-        int found = -1;
-        for (int k = 0; k < p.count; k++)
-            if (strcasecmp(p.entries[k]->name, left) == 0) {
-                found = k;
-                break;
-            }
-        if (found < 0) p.cursorRow = p.top = 0;
+    if (p.count > 0 && (!e || strcmp(e->name, left) != 0)) {
+        int found = find_entry_by_name(p, left);
+        if (found < 0)
+            p.cursorRow = p.top = 0;
         else if (found < p.pageSize) {
             p.top = 0;
             p.cursorRow = found;
@@ -301,7 +313,8 @@ void activate_panel(Panel* ps, int i) {
             if (p.type == TYPE_FILES) draw_panel(p);
         }
     }
-    const char* dir = (p.type == TYPE_INFO || (p.type == TYPE_FILES && p.style == STYLE_TREE)) ? o.path : p.path;
+    const char* dir =
+        (p.type == TYPE_INFO || (p.type == TYPE_FILES && p.style == STYLE_TREE)) ? o.path : p.path;
     set_current_drive(dir[0]);
     set_current_directory(dir);
 }

@@ -21,11 +21,21 @@ constexpr char BOX_V = '\xB3', BOX_H = '\xC4', DBL_H = '\xCD';
 constexpr char TEE_DOWN = '\xD1', TEE_UP = '\xCF', SEP_LEFT = '\xC7', SEP_RIGHT = '\xB6';
 constexpr char SEP_UP = '\xC1', SEP_DOWN = '\xC2';
 
-int half_width() { return columns / 2; }
-int inner_width() { return half_width() - 2; }
-bool wide_layout() { return panel_wide_layout(); }
-uint8_t colour(int slot) { return settings.colours[slot]; }
-int pitch() { return brief_pitch(); }
+int half_width() {
+    return columns / 2;
+}
+int inner_width() {
+    return half_width() - 2;
+}
+bool wide_layout() {
+    return panel_wide_layout();
+}
+uint8_t colour(int slot) {
+    return settings.colours[slot];
+}
+int pitch() {
+    return brief_pitch();
+}
 
 // Inner columns of the vertical separators of a style's list rows.
 std::vector<int> list_separators(int style, bool wide) {
@@ -48,7 +58,7 @@ std::vector<int> full_columns(bool wide) {
 
 void select_list_area(Panel& p) {
     Window* w = p.window;
-    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 4);
+    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 3);
 }
 
 void select_whole(Panel& p) {
@@ -56,13 +66,19 @@ void select_whole(Panel& p) {
     set_output_window(w->left, w->top, w->right, w->bottom);
 }
 
-bool is_directory(const FileEntry& e) { return e.attributes & ATTR_DIRECTORY; }
+bool is_directory(const FileEntry& e) {
+    return e.attributes & ATTR_DIRECTORY;
+}
 
 } // namespace
 
-bool panel_wide_layout() { return inner_width() >= 64; }
+bool panel_wide_layout() {
+    return inner_width() >= 64;
+}
 
-int brief_pitch() { return panel_wide_layout() ? 22 : 13; }
+int brief_pitch() {
+    return panel_wide_layout() ? 22 : 13;
+}
 
 void format_entry_time(uint16_t time, int timemode, char out[8]) {
     int hours = time >> 11, minutes = (time >> 5) & 63;
@@ -78,11 +94,15 @@ void format_entry_time(uint16_t time, int timemode, char out[8]) {
 
 void format_entry_date(uint16_t date, char out[16]) {
     int day = date & 31, month = (date >> 5) & 15, year = (date >> 9) + 80;
-    while (year >= 100) year -= 100;
+    while (year >= 100)
+        year -= 100;
     int a, b, c;
-    if (dateOrder == 0) a = month, b = day, c = year;
-    else if (dateOrder == 2) a = year, b = month, c = day;
-    else a = day, b = month, c = year;
+    if (dateOrder == 0)
+        a = month, b = day, c = year;
+    else if (dateOrder == 2)
+        a = year, b = month, c = day;
+    else
+        a = day, b = month, c = year;
     char text[40];
     snprintf(text, sizeof text, dateFormat[0] ? dateFormat : "%02d-%02d-%02d", a, b, c);
     text[8] = 0;
@@ -96,15 +116,22 @@ void format_entry_size(const FileEntry& e, bool wide, char out[24]) {
     }
     const uint64_t s = e.size, k = s / 1024, m = s / 1048576, g = s / 1073741824;
     if (wide) {
-        if (s <= 9999999999ULL) snprintf(out, 24, "%10" PRIu64, s);
-        else if (k <= 999999999) snprintf(out, 24, "%9" PRIu64 "K", k);
-        else snprintf(out, 24, "%9" PRIu64 "M", m);
+        if (s <= 9999999999ULL)
+            snprintf(out, 24, "%10" PRIu64, s);
+        else if (k <= 999999999)
+            snprintf(out, 24, "%9" PRIu64 "K", k);
+        else
+            snprintf(out, 24, "%9" PRIu64 "M", m);
         return;
     }
-    if (s < 100000000ULL) snprintf(out, 24, "%8" PRIu64, s);
-    else if (k <= 9999999) snprintf(out, 24, "%7" PRIu64 "K", k);
-    else if (m <= 9999999) snprintf(out, 24, "%7" PRIu64 "M", m);
-    else snprintf(out, 24, "%7" PRIu64 "G", g);
+    if (s < 100000000ULL)
+        snprintf(out, 24, "%8" PRIu64, s);
+    else if (k <= 9999999)
+        snprintf(out, 24, "%7" PRIu64 "K", k);
+    else if (m <= 9999999)
+        snprintf(out, 24, "%7" PRIu64 "M", m);
+    else
+        snprintf(out, 24, "%7" PRIu64 "G", g);
 }
 
 void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
@@ -117,13 +144,18 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
     line[0] = '\xC9';
     line[size_t(W - 1)] = '\xBB';
     const char* label = nullptr;
-    if (p.type == TYPE_INFO) label = " INFO ";
-    else if (p.style == STYLE_TREE) label = " TREE ";
+    if (p.type == TYPE_INFO)
+        label = " INFO ";
+    else if (p.style == STYLE_TREE)
+        label = " TREE ";
     else {
         std::vector<int> marks;
-        if (p.style == STYLE_FULL) marks = wide ? std::vector<int>{39, 50, 59} : std::vector<int>{15, 24, 33};
-        else if (p.style == STYLE_BRIEF) marks = wide ? std::vector<int>{23, 45} : std::vector<int>{14, 27};
-        else marks = wide ? std::vector<int>{12} : std::vector<int>{10};
+        if (p.style == STYLE_FULL)
+            marks = wide ? std::vector<int>{39, 50, 59} : std::vector<int>{15, 24, 33};
+        else if (p.style == STYLE_BRIEF)
+            marks = wide ? std::vector<int>{23, 45} : std::vector<int>{14, 27};
+        else
+            marks = wide ? std::vector<int>{12} : std::vector<int>{10};
         for (int m : marks)
             if (m > 1 && m < W) line[size_t(m - 1)] = TEE_DOWN;
     }
@@ -153,11 +185,21 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
 void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int innerWidth) {
     int N;
     switch (style) {
-    case STYLE_FULL: N = wide ? 37 : 13; break;
-    case STYLE_BRIEF: N = wide ? 20 : 12; break;
-    case STYLE_WIDE: N = wide ? 53 : 29; break;
-    case STYLE_TREE: N = innerWidth - 2 * e.depth; break;
-    default: N = 70 - 2 * e.depth; break; // the tree window
+    case STYLE_FULL:
+        N = wide ? 37 : 13;
+        break;
+    case STYLE_BRIEF:
+        N = wide ? 20 : 12;
+        break;
+    case STYLE_WIDE:
+        N = wide ? 53 : 29;
+        break;
+    case STYLE_TREE:
+        N = innerWidth - 2 * e.depth;
+        break;
+    default:
+        N = 70 - 2 * e.depth;
+        break; // the tree window
     }
     if (N < 1) N = 1;
     std::string name(e.name, strnlen(e.name, 80));
@@ -168,8 +210,9 @@ void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int inner
     name.resize(size_t(N), ' ');
     if (e.attributes & ATTR_HIDDEN) name[size_t(N - 1)] = '\xB0';
     if (col == 0) {
-        col = e.tagged ? colour(COLOUR_TAGGED)
-                       : is_directory(e) ? colour(COLOUR_DIRECTORIES) : colour(COLOUR_PANEL);
+        col = e.tagged          ? colour(COLOUR_TAGGED)
+              : is_directory(e) ? colour(COLOUR_DIRECTORIES)
+                                : colour(COLOUR_PANEL);
     }
     set_attribute(col);
     if (style == STYLE_BRIEF) {
@@ -235,9 +278,11 @@ void draw_panel(Panel& p) {
             draw_entry(*p.entries[p.top + r], p.style, 0, wide, I);
         }
         set_attribute(colour(COLOUR_PANEL));
-        for (; r < L; r++) put_text(1, r + 1, blank.c_str());
+        for (; r < L; r++)
+            put_text(1, r + 1, blank.c_str());
     } else {
-        for (int r = 0; r < L; r++) put_text(1, r + 1, blank.c_str());
+        for (int r = 0; r < L; r++)
+            put_text(1, r + 1, blank.c_str());
         for (int k = 0; k < p.pageSize && p.top + k < p.count; k++) {
             move_cursor((k / L) * pitch() + 1, k % L + 1);
             draw_entry(*p.entries[p.top + k], p.style, 0, wide, I);
@@ -252,7 +297,7 @@ void draw_panel(Panel& p) {
     if (p.style != STYLE_TREE) {
         if (p.style != STYLE_FULL)
             for (int c : full_columns(wide))
-            if (c < W - 1) sep[size_t(c)] = SEP_DOWN;
+                if (c < W - 1) sep[size_t(c)] = SEP_DOWN;
         for (int c : list_separators(p.style, wide))
             if (c < W - 1) sep[size_t(c)] = SEP_UP;
     }
@@ -284,10 +329,14 @@ void highlight_cursor(Panel* ps, int i, bool on) {
     if (!p.showing || !p.window || p.type != TYPE_FILES) return;
     FileEntry* e = current_entry(p);
     uint8_t col;
-    if (!e) col = on ? colour(COLOUR_HIGHLIGHT) : colour(COLOUR_PANEL);
-    else if (e->tagged) col = on ? colour(COLOUR_HIGHLIGHT_TAGGED) : colour(COLOUR_TAGGED);
-    else if (is_directory(*e)) col = on ? colour(COLOUR_DIRECTORY_HIGH) : colour(COLOUR_DIRECTORIES);
-    else col = on ? colour(COLOUR_HIGHLIGHT) : colour(COLOUR_PANEL);
+    if (!e)
+        col = on ? colour(COLOUR_HIGHLIGHT) : colour(COLOUR_PANEL);
+    else if (e->tagged)
+        col = on ? colour(COLOUR_HIGHLIGHT_TAGGED) : colour(COLOUR_TAGGED);
+    else if (is_directory(*e))
+        col = on ? colour(COLOUR_DIRECTORY_HIGH) : colour(COLOUR_DIRECTORIES);
+    else
+        col = on ? colour(COLOUR_HIGHLIGHT) : colour(COLOUR_PANEL);
     position_at_cursor(p);
     if (e) draw_entry(*e, p.style, col, wide_layout(), inner_width());
     draw_status_line(p);
@@ -338,12 +387,14 @@ void draw_status_line(Panel& p) {
         return;
     }
     std::string text;
-    if (!e) text = "Directory is empty";
+    if (!e)
+        text = "Directory is empty";
     else if (p.style == STYLE_TREE) {
         char path[600] = "";
         if (tree_entry_path_hook) tree_entry_path_hook(p, p.top + p.cursorRow, path, sizeof path);
         shorten_text(path, I - 2);
         text = path;
-    } else text = e->name;
+    } else
+        text = e->name;
     put_text(2, L + 3, (" " + pad(text, I - 2) + " ").c_str());
 }

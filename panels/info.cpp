@@ -17,7 +17,9 @@
 
 namespace {
 
-void centred(int row, const std::string& text) { put_text(CENTRED, row, text.c_str()); }
+void centred(int row, const std::string& text) {
+    put_text(CENTRED, row, text.c_str());
+}
 
 } // namespace
 
@@ -71,8 +73,8 @@ void draw_info_view(Panel& p) {
     char usedText[FORMAT_NUMBER_SIZE];
     format_number(used, usedText, 7);
     char line[120];
-    snprintf(line, sizeof line, "%d %s %s bytes in", d.count, d.count == 1 ? "file uses" : "files use",
-             usedText);
+    snprintf(line, sizeof line, "%d %s %s bytes in", d.count,
+             d.count == 1 ? "file uses" : "files use", usedText);
     centred(9, line);
     char path[310];
     snprintf(path, sizeof path, "%s", d.path);

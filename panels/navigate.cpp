@@ -9,8 +9,8 @@
 #include "config/settings.h"
 #include "core/globals.h"
 #include "core/strings.h"
-#include "panels/draw.h"
 #include "panels/directory.h"
+#include "panels/draw.h"
 #include "platform/drives.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
@@ -21,13 +21,19 @@ char groupPattern[260] = "*";
 
 namespace {
 
-bool is_files(const Panel& p) { return p.showing && p.window && p.type == TYPE_FILES; }
-bool is_dir(const FileEntry& e) { return e.attributes & ATTR_DIRECTORY; }
-bool wide_layout() { return panel_wide_layout(); }
+bool is_files(const Panel& p) {
+    return p.showing && p.window && p.type == TYPE_FILES;
+}
+bool is_dir(const FileEntry& e) {
+    return e.attributes & ATTR_DIRECTORY;
+}
+bool wide_layout() {
+    return panel_wide_layout();
+}
 
 void select_list_area(Panel& p) {
     Window* w = p.window;
-    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 4);
+    set_output_window(w->left + 1, w->top + 1, w->right - 1, w->bottom - 3);
     set_attribute(settings.colours[COLOUR_PANEL]);
 }
 
@@ -38,7 +44,8 @@ void draw_entry_at(Panel& p, int k) {
     select_list_area(p);
     if (p.style == STYLE_BRIEF && listRows > 0)
         move_cursor((off / listRows) * brief_pitch() + 1, off % listRows + 1);
-    else move_cursor(1, off + 1);
+    else
+        move_cursor(1, off + 1);
     draw_entry(*p.entries[k], p.style, 0, wide_layout(), columns / 2 - 2);
 }
 
@@ -60,6 +67,13 @@ void blank_row(Panel& p, int row) {
     }
     select_list_area(p);
     put_text(1, row, s.c_str());
+}
+
+// The drive letter of a key (either case), or 0.
+char drive_letter_of(int k) {
+    if (k >= 'a' && k <= 'z') return char(k - 32);
+    if (k >= 'A' && k <= 'Z') return char(k);
+    return 0;
 }
 
 bool starts_with_nocase(const char* name, const char* prefix) {
@@ -98,7 +112,8 @@ void move_panel_cursor(Panel& p, int delta) {
         if (p.style == STYLE_BRIEF) {
             blank_row(p, L);
             int last = p.top + p.pageSize - 1;
-            for (int k : {last - 2 * L, last - L, last}) draw_entry_at(p, k);
+            for (int k : {last - 2 * L, last - L, last})
+                draw_entry_at(p, k);
         } else {
             draw_entry_at(p, p.top + p.pageSize - 1);
         }
@@ -110,15 +125,16 @@ void move_panel_cursor(Panel& p, int delta) {
         p.cursorRow++;
         if (p.style == STYLE_BRIEF) {
             blank_row(p, 1);
-            for (int k : {p.top, p.top + L, p.top + 2 * L}) draw_entry_at(p, k);
+            for (int k : {p.top, p.top + L, p.top + 2 * L})
+                draw_entry_at(p, k);
         } else {
             draw_entry_at(p, p.top);
         }
     } else if (s != 0) {
-        int old = p.top;
         p.top += s;
         if (p.top < 0) p.top = 0;
-        p.cursorRow -= p.top - old;
+        p.cursorRow -= s;
+        if (p.cursorRow < 0) p.cursorRow = 0;
         draw_panel(p);
     }
 }
@@ -161,6 +177,7 @@ void page_down(Panel& p) {
 }
 
 void column_left(Panel& p) {
+    if (!is_files(p)) return;
     int L = listRows;
     if (p.top >= L && p.cursorRow < L) {
         p.top -= L;
@@ -171,6 +188,7 @@ void column_left(Panel& p) {
 }
 
 void column_right(Panel& p) {
+    if (!is_files(p)) return;
     int L = listRows;
     if (p.top + p.cursorRow + L < p.count && p.cursorRow >= 2 * L) {
         p.top += L;
@@ -181,11 +199,8 @@ void column_right(Panel& p) {
 }
 
 void place_cursor_on_name(Panel& p, const char* name) {
-    for (int k = 0; k < p.count; k++)
-        if (strcasecmp(p.entries[k]->name, name) == 0) {
-            p.cursorRow = k - p.top;
-            break;
-        }
+    int k = find_entry_by_name(p, name);
+    if (k >= 0) p.cursorRow = k - p.top;
     if (p.cursorRow < 0) {
         p.top += p.cursorRow;
         p.cursorRow = 0;
@@ -206,8 +221,10 @@ void set_tag(Panel& p, int index, int how) {
     if (state == e.tagged) return;
     e.tagged = state;
     p.taggedCount += state ? 1 : -1;
-    if (state) p.taggedBytes += e.size;
-    else p.taggedBytes -= e.size;
+    if (state)
+        p.taggedBytes += e.size;
+    else
+        p.taggedBytes -= e.size;
     draw_entry_at(p, index);
 }
 
@@ -219,7 +236,8 @@ void tag_all(Panel& p, int how) {
 void group_select(Panel& p, int how) {
     int rc;
     {
-        Window w(-1, 6, 24, 10, settings.colours[COLOUR_MESSAGES], settings.colours[COLOUR_MESSAGES]);
+        Window w(-1, 6, 24, 10, settings.colours[COLOUR_MESSAGES],
+                 settings.colours[COLOUR_MESSAGES]);
         put_text(2, 1, how > 0 ? "Select the files" : "Unselect the files");
         rc = edit_line(w, groupPattern, 2, 2, 20, 259, 0);
     }
@@ -234,19 +252,21 @@ void group_select(Panel& p, int how) {
 void compare_directories() {
     Panel& l = panels[0];
     Panel& r = panels[1];
-    for (int k = 0; k < l.count; k++) l.entries[k]->tagged = false;
-    for (int k = 0; k < r.count; k++) r.entries[k]->tagged = strcmp(r.entries[k]->name, "..") != 0;
+    for (int k = 0; k < l.count; k++)
+        l.entries[k]->tagged = false;
+    for (int k = 0; k < r.count; k++)
+        r.entries[k]->tagged = strcmp(r.entries[k]->name, "..") != 0;
     for (int k = 0; k < l.count; k++) {
         FileEntry& a = *l.entries[k];
         if (strcmp(a.name, "..") == 0) continue;
-        FileEntry* match = nullptr;
-        for (int j = 0; j < r.count && !match; j++)
-            if (strcasecmp(r.entries[j]->name, a.name) == 0) match = r.entries[j];
+        int j = find_entry_by_name(r, a.name);
+        FileEntry* match = j >= 0 ? r.entries[j] : nullptr;
         if (!match) {
             a.tagged = true;
             continue;
         }
-        uint32_t sa = uint32_t(a.date) << 16 | a.time, sb = uint32_t(match->date) << 16 | match->time;
+        uint32_t sa = uint32_t(a.date) << 16 | a.time,
+                 sb = uint32_t(match->date) << 16 | match->time;
         if (sa >= sb) match->tagged = false;
         if (sa > sb) a.tagged = true;
     }
@@ -288,8 +308,10 @@ void search_step(Panel& p, int c, int step) {
     }
     if (step == 0) step = 1;
     int k = c != 0 ? search_from(p, cur, 1, true) : search_from(p, cur + step, step, false);
-    if (k >= 0) move_panel_cursor(p, k - cur);
-    else if (c != 0) p.quickSearch[len] = 0;
+    if (k >= 0)
+        move_panel_cursor(p, k - cur);
+    else if (c != 0)
+        p.quickSearch[len] = 0;
 }
 
 } // namespace
@@ -299,8 +321,7 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
     FileEntry* e = current_entry(p);
     if (e && !starts_with_nocase(e->name, p.quickSearch)) p.quickSearch[0] = 0;
     search_step(p, c, step);
-    if (!settings.stickyalt) return false;
-    if (!p.quickSearch[0]) return false;
+    if (!settings.stickyalt || !p.quickSearch[0] || !p.window) return false;
     int panelIndex = &p == &panels[0] ? 0 : 1;
     for (;;) {
         highlight_cursor(panels, panelIndex, true);
@@ -345,12 +366,17 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
 }
 
 void auto_scroll(Panel& p, int row, int tagValue) {
+    if (!is_files(p)) return;
+    int index = &p == &panels[0] ? 0 : 1;
     int dir = row == 0 ? -1 : 1;
+    // The button that started it: the right one paints tags, the left one does not.
+    uint16_t moving = tagValue != 0 ? 0x08 : 0x02;
     for (;;) {
         int before = p.top + p.cursorRow, oldTop = p.top;
+        highlight_cursor(panels, index, false);
         move_panel_cursor(p, dir);
         if (tagValue != 0 && p.count > 0) set_tag(p, p.top + p.cursorRow, tagValue);
-        highlight_cursor(panels, &p == &panels[0] ? 0 : 1, true);
+        highlight_cursor(panels, index, true);
         if (settings.scrolldelay && !windowedSession && p.top != oldTop)
             term_wait_input(settings.scrolldelay);
         term_wait_input(0);
@@ -358,19 +384,19 @@ void auto_scroll(Panel& p, int row, int tagValue) {
         bool stop = false;
         if (term_read_mouse(m)) {
             inputState.previousButtons = m.buttons;
-            bool held = m.buttons & (0x02 | 0x04 | 0x08 | 0x10);
-            if (!held) stop = true;
-            else {
-                int winRow = m.row + 1 - p.window->top; // 0 top frame
+            inputState.mouseRow = m.row;
+            inputState.mouseColumn = m.col;
+            if (!(m.buttons & moving)) {
+                stop = true; // a release, a press, another button
+            } else {
+                int winRow = m.row + 1 - p.window->top; // 0 is the top frame
                 int L = listRows;
-                bool inZone = dir < 0 ? winRow == 0 : (winRow >= L + 1 && winRow <= L + 3);
-                if (!inZone) stop = true;
+                stop = dir < 0 ? winRow != 0 : (winRow < L + 1 || winRow > L + 3);
             }
         }
-        int after = p.top + p.cursorRow;
-        if (stop || after == before) break;
+        if (stop || p.top + p.cursorRow == before) break;
     }
-    highlight_cursor(panels, &p == &panels[0] ? 0 : 1, false);
+    highlight_cursor(panels, index, false);
 }
 
 void panels_on_off() {
@@ -386,7 +412,8 @@ void panels_on_off() {
         }
         return;
     }
-    if (panels[0].keepHidden && panels[1].keepHidden) panels[0].keepHidden = panels[1].keepHidden = false;
+    if (panels[0].keepHidden && panels[1].keepHidden)
+        panels[0].keepHidden = panels[1].keepHidden = false;
     for (int i = 0; i < 2; i++)
         if (!panels[i].keepHidden) open_panel(i);
 }
@@ -421,7 +448,7 @@ char drive_error_prompt(char letter) {
         set_cursor_size(0);
         if (k == 27) return 0;
         if (k == 13) return letter;
-        if (k < 256 && isalpha(k)) return char(toupper(k));
+        if (char d = drive_letter_of(k)) return d;
     }
 }
 
@@ -439,14 +466,11 @@ int set_drive(int side, char letter, int mode) {
     p.taggedCount = 0;
     p.cursorRow = p.top = 0;
     p.type = TYPE_FILES;
-    if (p.style == STYLE_TREE) p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
-    p.notReady = false;
-    if (mode == 0 && !p.showing) {
-        p.showing = true;
-        open_panel(side);
-    }
+    if (p.style == STYLE_TREE)
+        p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
     change_directory(panels, side, "", false);
     p.depth = -1;
+    if (mode == 0 && !p.showing) open_panel(side);
     return 0;
 }
 
@@ -474,19 +498,23 @@ void choose_drive(int side) {
         snprintf(title, sizeof title, "Choose %s drive:", side == 0 ? "left" : "right");
         put_text(CENTRED, 2, title);
         int start = w / 2 + 1 - (lineLen + 1) / 2;
-        auto cell_x = [&](int k) { return start + k * cell + (cell == 3 ? 1 : 0); };
-        for (int k = 0; k < n; k++) {
-            char s[2] = {letters[size_t(k)], 0};
-            put_text(cell_x(k), 4, s);
-        }
+        // A cell of 3 holds its letter in the middle, smaller cells at their start.
+        auto cell_text = [&](int k) {
+            std::string t(size_t(cell), ' ');
+            t[cell == 3 ? 1 : 0] = letters[size_t(k)];
+            return t;
+        };
+        for (int k = 0; k < n; k++)
+            put_text(start + k * cell, 4, cell_text(k).c_str());
         for (;;) {
-            char s[2] = {letters[size_t(selected)], 0};
+            std::string t = cell_text(selected);
             set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
-            put_text(cell_x(selected), 4, s);
+            put_text(start + selected * cell, 4, t.c_str());
             InputEvent ev;
             int k = read_key(&ev);
+            win.select_inset(1, 1, 1, 1);
             set_attribute(msg);
-            put_text(cell_x(selected), 4, s);
+            put_text(start + selected * cell, 4, t.c_str());
             if (k == KEY_MOUSE) {
                 if (ev.kind == MOUSE_RIGHT_RELEASE) {
                     chosen = letters[size_t(selected)];
@@ -509,16 +537,21 @@ void choose_drive(int side) {
                 win.select_inset(1, 1, 1, 1);
                 continue;
             }
-            if (k == KEY_HOME) selected = 0;
-            else if (k == KEY_END) selected = n - 1;
-            else if (k == KEY_LEFT) selected = selected > 0 ? selected - 1 : n - 1;
-            else if (k == KEY_RIGHT) selected = selected < n - 1 ? selected + 1 : 0;
+            if (k == KEY_HOME)
+                selected = 0;
+            else if (k == KEY_END)
+                selected = n - 1;
+            else if (k == KEY_LEFT)
+                selected = selected > 0 ? selected - 1 : n - 1;
+            else if (k == KEY_RIGHT)
+                selected = selected < n - 1 ? selected + 1 : 0;
             else if (k == 13) {
                 chosen = letters[size_t(selected)];
                 break;
-            } else if (k == 27) break;
-            else if (k < 256 && isalpha(k)) {
-                size_t pos = letters.find(char(toupper(k)));
+            } else if (k == 27)
+                break;
+            else if (char d = drive_letter_of(k)) {
+                size_t pos = letters.find(d);
                 if (pos != std::string::npos) {
                     chosen = letters[pos];
                     break;

@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 #include "config/settings.h"
 #include "core/pool.h"
@@ -44,6 +45,16 @@ void free_entries(Panel& p) {
 FileEntry* current_entry(Panel& p) {
     int k = p.top + p.cursorRow;
     return p.count > 0 && k >= 0 && k < p.count ? p.entries[k] : nullptr;
+}
+
+int find_entry_by_name(const Panel& p, const char* name) {
+    int nocase = -1;
+    for (int k = 0; k < p.count; k++) {
+        const char* n = p.entries[k]->name;
+        if (strcmp(n, name) == 0) return k;
+        if (nocase < 0 && strcasecmp(n, name) == 0) nocase = k;
+    }
+    return nocase;
 }
 
 void initialise_panel(int i) {

@@ -14,21 +14,28 @@ constexpr int POSITION_STACK = 20;
 enum PanelType : int32_t { TYPE_FILES = 0, TYPE_INFO = 1 };
 enum PanelStyle : int32_t { STYLE_FULL = 0, STYLE_BRIEF = 1, STYLE_WIDE = 2, STYLE_TREE = 3 };
 enum SortMode : int32_t {
-    SORT_NAME = 0, SORT_EXTENSION, SORT_TIME, SORT_SIZE, SORT_UNSORTED,
-    SORT_RNAME, SORT_REXTENSION, SORT_RTIME, SORT_RSIZE, SORT_RUNSORTED
+    SORT_NAME = 0,
+    SORT_EXTENSION,
+    SORT_TIME,
+    SORT_SIZE,
+    SORT_UNSORTED,
+    SORT_RNAME,
+    SORT_REXTENSION,
+    SORT_RTIME,
+    SORT_RSIZE,
+    SORT_RUNSORTED
 };
 
-
 struct FileEntry {
-    char sortClass = 'B';  // 'A' directory, 'B' file, 'C' hidden file
+    char sortClass = 'B'; // 'A' directory, 'B' file, 'C' hidden file
     char name[260] = {};
-    uint64_t size = 0;     // bytes; in tree entries the branch-line bits
+    uint64_t size = 0; // bytes; in tree entries the branch-line bits
     uint16_t attributes = 0;
-    uint16_t time = 0;     // hours<<11 | minutes<<5 | seconds/2
-    uint16_t date = 0;     // (year-1980)<<9 | month<<5 | day
+    uint16_t time = 0; // hours<<11 | minutes<<5 | seconds/2
+    uint16_t date = 0; // (year-1980)<<9 | month<<5 | day
     bool tagged = false;
-    int8_t depth = 0;      // tree entries: nesting depth
-    bool sizeKnown = false; // a directory whose size was summed
+    int8_t depth = 0;        // tree entries: nesting depth
+    bool sizeKnown = false;  // a directory whose size was summed
     bool executable = false; // host execute permission
 };
 
@@ -85,6 +92,9 @@ void open_panel(int i);
 void close_panel(int i);
 // The entry under the cursor, or null.
 FileEntry* current_entry(Panel& p);
+// Index of the entry of that name: the same bytes first, else the first equal
+// without regard to case; -1 when there is none.
+int find_entry_by_name(const Panel& p, const char* name);
 // Sort mode change from a menu command or Ctrl-F3..F8.
 void change_sort_mode(Panel* panels, int i, int mode);
 // Frees the listing's entries.

@@ -21,7 +21,14 @@ const char* extension_of(const char* name) {
     return dot ? dot + 1 : "";
 }
 
-int by_name(const FileEntry& a, const FileEntry& b) { return compare_names(a.name, b.name); }
+// Names equal but for the case of letters (possible on the host) are told
+// apart by their bytes, so that only one entry ever compares equal to another.
+int by_name(const FileEntry& a, const FileEntry& b) {
+    int r = compare_names(a.name, b.name);
+    if (r) return r;
+    r = strcmp(a.name, b.name);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
 
 int by_extension(const FileEntry& a, const FileEntry& b) {
     int r = compare_names(extension_of(a.name), extension_of(b.name));
@@ -39,6 +46,10 @@ int by_size(const FileEntry& a, const FileEntry& b) {
     return by_name(a, b);
 }
 
+int by_nothing(const FileEntry&, const FileEntry&) {
+    return 0;
+}
+
 } // namespace
 
 int compare_names(const char* a, const char* b) {
@@ -50,16 +61,13 @@ int compare_names(const char* a, const char* b) {
 }
 
 int compare_entries(int mode, const FileEntry& a, const FileEntry& b) {
+    using Compare = int (*)(const FileEntry&, const FileEntry&);
+    // Indexed by sort mode: the reversed modes share the comparisons.
+    static const Compare table[10] = {by_name, by_extension, by_time, by_size, by_nothing,
+                                      by_name, by_extension, by_time, by_size, by_nothing};
     if (a.sortClass != b.sortClass) return a.sortClass < b.sortClass ? -1 : 1;
-    int r;
-    switch (mode % 5) {
-    case 0: r = by_name(a, b); break;
-    case 1: r = by_extension(a, b); break;
-    case 2: r = by_time(a, b); break;
-    case 3: r = by_size(a, b); break;
-    default: r = 0; break;
-    }
-    return r * sortDirection;
+    Compare compare = mode >= 0 && mode < 10 ? table[mode] : by_name;
+    return compare(a, b) * sortDirection;
 }
 
 void sort_panel(Panel& p) {
@@ -68,9 +76,10 @@ void sort_panel(Panel& p) {
     int first = strlen(p.path) > 3 && p.count > 0 && strcmp(p.entries[0]->name, "..") == 0 ? 1 : 0;
     if (p.count - first < 2) return;
     int mode = p.sort;
-    std::sort(p.entries + first, p.entries + p.count, [mode](const FileEntry* a, const FileEntry* b) {
-        return compare_entries(mode, *a, *b) < 0;
-    });
+    std::sort(p.entries + first, p.entries + p.count,
+              [mode](const FileEntry* a, const FileEntry* b) {
+                  return compare_entries(mode, *a, *b) < 0;
+              });
 }
 
 void set_filter(Panel& p, const char* text) {
@@ -78,12 +87,14 @@ void set_filter(Panel& p, const char* text) {
         pool_free(p.filterPatterns[i]);
         p.filterPatterns[i] = nullptr;
     }
-    for (bool& e : p.filterExclude) e = false;
+    for (bool& e : p.filterExclude)
+        e = false;
     p.filterCount = 0;
     const char* s = text ? text : "";
     for (;;) {
         const char* end = s;
-        while (*end && !is_blank(*end)) end++;
+        while (*end && !is_blank(*end))
+            end++;
         std::string pattern(s, size_t(end - s));
         bool exclude = !pattern.empty() && pattern[0] == '!';
         if (exclude) pattern.erase(0, 1);
@@ -93,7 +104,8 @@ void set_filter(Panel& p, const char* text) {
         p.filterExclude[p.filterCount] = exclude;
         p.filterCount++;
         bool blank = is_blank(*end);
-        while (is_blank(*end)) end++;
+        while (is_blank(*end))
+            end++;
         s = end;
         if (!blank || p.filterCount >= MAX_FILTERS) break;
     }

@@ -14,69 +14,8 @@
 #include "panels/panel.h"
 #include "panels/sort.h"
 #include "platform/drives.h"
+#include "tests/panels_fixture.h"
 #include "ui/window.h"
-
-namespace {
-
-struct TempDrive {
-    std::string dir;
-    TempDrive() {
-        char tmpl[] = "/tmp/dkreadXXXXXX";
-        dir = mkdtemp(tmpl);
-        set_drive_table({Drive{'C', dir, false}});
-    }
-    ~TempDrive() {
-        std::string cmd = "rm -rf '" + dir + "'";
-        if (system(cmd.c_str()) != 0) ADD_FAILURE() << "cleanup failed";
-    }
-    void file(const std::string& name, size_t size) {
-        std::ofstream(dir + "/" + name, std::ios::binary) << std::string(size, 'x');
-    }
-    void sub(const std::string& name) { mkdir((dir + "/" + name).c_str(), 0755); }
-};
-
-int* counter = nullptr;
-
-struct PanelFixture : ::testing::Test {
-    TempDrive drive;
-    int boxes = 0;
-    void SetUp() override {
-        allocate_panels();
-        for (int i = 0; i < 2; i++) {
-            free_entries(panels[i]);
-            panels[i].showing = false;
-            panels[i].window = nullptr;
-            panels[i].taggedCount = 0;
-            panels[i].taggedBytes = 0;
-            panels[i].notReady = false;
-            panels[i].pageSize = 19;
-            panels[i].sort = SORT_NAME;
-            panels[i].style = STYLE_FULL;
-            panels[i].type = TYPE_FILES;
-            set_filter(panels[i], "*");
-        }
-        settings.hidden = false;
-        counter = &boxes;
-        message_box_hook = [](const char*, const char*, int) {
-            ++*counter;
-            return int('y');
-        };
-    }
-    void TearDown() override { message_box_hook = nullptr; }
-    Panel& read(const char* path) {
-        Panel& p = panels[0];
-        snprintf(p.path, sizeof p.path, "%s", path);
-        read_directory(p);
-        return p;
-    }
-    std::vector<std::string> names(const Panel& p) {
-        std::vector<std::string> v;
-        for (int k = 0; k < p.count; k++) v.push_back(p.entries[k]->name);
-        return v;
-    }
-};
-
-} // namespace
 
 TEST_F(PanelFixture, RootHasNoDotDotAndSubdirectoryStartsWithIt) {
     drive.sub("docs");
@@ -108,7 +47,8 @@ TEST_F(PanelFixture, TagsSurviveReReadAndTotalsFollowDeletion) {
     drive.file("b", 200);
     drive.file("c", 300);
     Panel& p = read("C:\\");
-    for (int k = 0; k < p.count; k++) set_tag(p, k, 1);
+    for (int k = 0; k < p.count; k++)
+        set_tag(p, k, 1);
     EXPECT_EQ(p.taggedCount, 3);
     EXPECT_EQ(p.taggedBytes, 600u);
     unlink((drive.dir + "/b").c_str());
@@ -122,7 +62,101 @@ TEST_F(PanelFixture, TagsSurviveReReadAndTotalsFollowDeletion) {
     p.taggedCount = 0;
     read_directory(p);
     EXPECT_EQ(p.taggedBytes, 0u);
-    for (int k = 0; k < p.count; k++) EXPECT_FALSE(p.entries[k]->tagged);
+    for (int k = 0; k < p.count; k++)
+        EXPECT_FALSE(p.entries[k]->tagged);
+}
+
+TEST_F(PanelFixture, TagTotalsStayTrueAcrossReReadsInEveryMode) {
+    settings.hidden = true;
+    for (int mode = 0; mode < 10; mode++) {
+        std::string sub = "m" + std::to_string(mode);
+        drive.sub(sub);
+        std::string d = sub + "/";
+        for (auto [name, size] : {std::pair{"a", 100},
+                                  {"b", 200},
+                                  {"c", 300},
+                                  {"README", 10},
+                                  {"readme", 20},
+                                  {".h", 5},
+                                  {"f", 1}})
+            drive.file(d + name, size_t(size));
+        drive.sub(d + "dir");
+        Panel& p = panels[0];
+        p.sort = mode;
+        read(("C:\\" + sub).c_str());
+        for (const char* name : {"b", "c", "readme", ".h", "dir", "f"}) {
+            int k = find_entry_by_name(p, name);
+            ASSERT_GE(k, 0) << name;
+            set_tag(p, k, 1);
+        }
+        set_tag(p, 0, 1); // ".." never
+        expect_true_totals(p, "after tagging");
+        EXPECT_EQ(p.taggedCount, 6);
+        EXPECT_EQ(p.taggedBytes, 526u);
+        unlink((drive.dir + "/" + d + "b").c_str());
+        drive.file(d + "e", 50);
+        drive.file(d + "f", 999); // a tagged file that changed its size
+        read_directory(p);
+        std::string what = "mode " + std::to_string(mode);
+        expect_true_totals(p, what.c_str());
+        for (int k = 0; k < p.count; k++) {
+            std::string n = p.entries[k]->name;
+            bool kept = n == "c" || n == "readme" || n == ".h" || n == "dir";
+            if (n != "f") {
+                EXPECT_EQ(p.entries[k]->tagged, kept) << what << " " << n;
+            }
+        }
+        // Forgetting the tags.
+        p.taggedCount = 0;
+        read_directory(p);
+        expect_true_totals(p, what.c_str());
+        EXPECT_EQ(p.taggedCount, 0);
+    }
+    settings.hidden = false;
+}
+
+TEST_F(PanelFixture, TagsOfVanishedAndHiddenEntriesLeaveTheTotals) {
+    drive.file("x", 7);
+    drive.file(".y", 9);
+    settings.hidden = true;
+    Panel& p = read("C:\\");
+    tag_all(p, 1);
+    EXPECT_EQ(p.taggedBytes, 16u);
+    settings.hidden = false; // the hidden file is no longer listed
+    read_directory(p);
+    expect_true_totals(p, "hidden off");
+    EXPECT_EQ(p.taggedBytes, 7u);
+    set_filter(p, "!x *"); // nor is a filtered file
+    read_directory(p);
+    expect_true_totals(p, "filtered");
+    EXPECT_EQ(p.taggedCount, 0);
+}
+
+TEST_F(PanelFixture, DriveWhoseDirectoryVanishedReadsEmptyOnce) {
+    std::string other = drive.dir + "/other";
+    drive.sub("other");
+    drive.file("other/x", 7);
+    set_drive_table({Drive{'C', drive.dir, false}, Drive{'D', other, false}});
+    Panel& p = read("D:\\");
+    ASSERT_EQ(p.count, 1);
+    tag_all(p, 1);
+    EXPECT_EQ(p.taggedBytes, 7u);
+    std::string cmd = "rm -rf '" + other + "'";
+    ASSERT_EQ(system(cmd.c_str()), 0);
+    read_directory(p);
+    EXPECT_EQ(p.count, 0);
+    expect_true_totals(p, "vanished");
+    EXPECT_EQ(boxes, 1) << "Cannot access directory, once";
+    EXPECT_TRUE(p.notReady);
+    read_directory(p);
+    EXPECT_EQ(boxes, 1) << "afterwards silent";
+    // The directory back and the panel changed to it: read again.
+    drive.sub("other");
+    drive.file("other/y", 3);
+    change_directory(panels, 0, "", false);
+    EXPECT_FALSE(p.notReady);
+    ASSERT_EQ(p.count, 1);
+    EXPECT_STREQ(p.entries[0]->name, "y");
 }
 
 TEST_F(PanelFixture, UnsortedReReadKeepsTagsOnSameNames) {
@@ -156,13 +190,15 @@ TEST_F(PanelFixture, MissingDirectoryGoesUpToAnExistingParent) {
 }
 
 TEST_F(PanelFixture, AtMost4096Entries) {
-    for (int i = 0; i < 4100; i++) drive.file("f" + std::to_string(i), 0);
+    for (int i = 0; i < 4100; i++)
+        drive.file("f" + std::to_string(i), 0);
     Panel& p = read("C:\\");
     EXPECT_EQ(p.count, 4096);
 }
 
 TEST_F(PanelFixture, GoUpPutsCursorOnDirectoryLeft) {
-    for (int i = 0; i < 30; i++) drive.sub("d" + std::to_string(100 + i));
+    for (int i = 0; i < 30; i++)
+        drive.sub("d" + std::to_string(100 + i));
     Panel& p = read("C:\\");
     place_cursor_on_name(p, "d125");
     change_directory(panels, 0, "d125", false);

@@ -18,7 +18,8 @@ struct Spec {
     uint16_t time;
 };
 
-std::vector<std::string> sorted(int mode, const std::vector<Spec>& specs, const char* path = "C:\\x") {
+std::vector<std::string> sorted(int mode, const std::vector<Spec>& specs,
+                                const char* path = "C:\\x") {
     static FileEntry store[64];
     static FileEntry* ptrs[64];
     Panel p;
@@ -29,7 +30,9 @@ std::vector<std::string> sorted(int mode, const std::vector<Spec>& specs, const 
         store[k] = FileEntry();
         snprintf(store[k].name, sizeof store[k].name, "%s", specs[k].name);
         store[k].sortClass = specs[k].cls;
-        store[k].attributes = specs[k].cls == 'A' ? ATTR_DIRECTORY : specs[k].cls == 'C' ? ATTR_HIDDEN : 0;
+        store[k].attributes = specs[k].cls == 'A'   ? ATTR_DIRECTORY
+                              : specs[k].cls == 'C' ? ATTR_HIDDEN
+                                                    : 0;
         store[k].size = specs[k].size;
         store[k].date = specs[k].date;
         store[k].time = specs[k].time;
@@ -38,7 +41,8 @@ std::vector<std::string> sorted(int mode, const std::vector<Spec>& specs, const 
     p.sort = mode;
     sort_panel(p);
     std::vector<std::string> names;
-    for (int k = 0; k < p.count; k++) names.push_back(p.entries[k]->name);
+    for (int k = 0; k < p.count; k++)
+        names.push_back(p.entries[k]->name);
     return names;
 }
 
@@ -48,9 +52,9 @@ using Names = std::vector<std::string>;
 
 TEST(Sort, OrdersWithTieBreaks) {
     const std::vector<Spec> files = {
-        {"..", 'A', 0, 0, 0},         {"zeta", 'A', 0, 100, 0},  {"alpha", 'B', 10, 200, 5},
-        {"README", 'B', 30, 200, 5},  {"a.bat", 'B', 30, 300, 1}, {"b.BAT", 'B', 20, 100, 9},
-        {"a", 'C', 99, 400, 0},       {"zz", 'B', 10, 200, 5},
+        {"..", 'A', 0, 0, 0},        {"zeta", 'A', 0, 100, 0},   {"alpha", 'B', 10, 200, 5},
+        {"README", 'B', 30, 200, 5}, {"a.bat", 'B', 30, 300, 1}, {"b.BAT", 'B', 20, 100, 9},
+        {"a", 'C', 99, 400, 0},      {"zz", 'B', 10, 200, 5},
     };
     struct Row {
         int mode;
@@ -63,6 +67,7 @@ TEST(Sort, OrdersWithTieBreaks) {
         // time: newest date first, then latest time, then name
         {2, {"..", "zeta", "a.bat", "alpha", "README", "zz", "b.BAT", "a"}},
         {7, {"..", "zeta", "b.BAT", "zz", "README", "alpha", "a.bat", "a"}},
+        {6, {"..", "zeta", "b.BAT", "a.bat", "zz", "README", "alpha", "a"}},
         // size: largest first, ties by name
         {3, {"..", "zeta", "a.bat", "README", "b.BAT", "alpha", "zz", "a"}},
         {8, {"..", "zeta", "zz", "alpha", "b.BAT", "README", "a.bat", "a"}},
@@ -70,17 +75,45 @@ TEST(Sort, OrdersWithTieBreaks) {
         {4, {"..", "zeta", "alpha", "README", "a.bat", "b.BAT", "a", "zz"}},
         {9, {"..", "zeta", "alpha", "README", "a.bat", "b.BAT", "a", "zz"}},
     };
-    for (const Row& r : rows) EXPECT_EQ(sorted(r.mode, files), r.expected) << "mode " << r.mode;
+    for (const Row& r : rows)
+        EXPECT_EQ(sorted(r.mode, files), r.expected) << "mode " << r.mode;
+}
+
+TEST(Sort, TieBreaksOfTheHostsNames) {
+    // Names that differ only in case are told apart by their bytes, in every mode.
+    const std::vector<Spec> files = {
+        {"Readme", 'B', 5, 10, 0}, {"README", 'B', 5, 10, 0}, {"readme", 'B', 5, 10, 0}};
+    for (int mode : {0, 1, 2, 3}) {
+        EXPECT_EQ(sorted(mode, files, "C:\\"), (Names{"README", "Readme", "readme"})) << mode;
+        EXPECT_EQ(sorted(mode + 5, files, "C:\\"), (Names{"readme", "Readme", "README"}))
+            << mode + 5;
+    }
+    // Sizes beyond 32 bits; a high byte orders before the end of a name.
+    const std::vector<Spec> more = {{"small", 'B', 1, 0, 0},
+                                    {"huge", 'B', 5000000000ULL, 0, 0},
+                                    {"big", 'B', 4294967296ULL, 0, 0},
+                                    {"a", 'B', 1, 0, 0},
+                                    {"a\xE9", 'B', 1, 0, 0}};
+    EXPECT_EQ(sorted(3, more, "C:\\"), (Names{"huge", "big", "a\xE9", "a", "small"}));
+    EXPECT_EQ(sorted(0, more, "C:\\"), (Names{"a\xE9", "a", "big", "huge", "small"}));
+    // The newer date wins over a later time of day.
+    const std::vector<Spec> stamps = {{"old-late", 'B', 0, 100, 0xBF7D},
+                                      {"new-early", 'B', 0, 101, 0}};
+    EXPECT_EQ(sorted(2, stamps, "C:\\"), (Names{"new-early", "old-late"}));
+    EXPECT_EQ(sorted(7, stamps, "C:\\"), (Names{"old-late", "new-early"}));
 }
 
 TEST(Sort, RootSortsEveryEntryAndHighBytesComeFirst) {
-    std::vector<Spec> files = {{"b", 'B', 0, 0, 0}, {"\xE9t\xE9", 'B', 0, 0, 0}, {"ab", 'B', 0, 0, 0},
+    std::vector<Spec> files = {{"b", 'B', 0, 0, 0},
+                               {"\xE9t\xE9", 'B', 0, 0, 0},
+                               {"ab", 'B', 0, 0, 0},
                                {"a", 'B', 0, 0, 0}};
     EXPECT_EQ(sorted(0, files, "C:\\"), (Names{"\xE9t\xE9", "a", "ab", "b"}));
 }
 
 TEST(Sort, ProfileHasExtensionProfile) {
-    std::vector<Spec> files = {{".profile", 'B', 0, 0, 0}, {"x.a", 'B', 0, 0, 0}, {"y", 'B', 0, 0, 0}};
+    std::vector<Spec> files = {
+        {".profile", 'B', 0, 0, 0}, {"x.a", 'B', 0, 0, 0}, {"y", 'B', 0, 0, 0}};
     EXPECT_EQ(sorted(1, files, "C:\\"), (Names{"y", "x.a", ".profile"}));
 }
 
@@ -90,10 +123,13 @@ TEST(Filter, FirstMatchingPatternDecides) {
         const char* name;
         bool accepted;
     } rows[] = {
-        {"*.txt", "a.txt", true},   {"*.txt", "a.c", false},     {"!*.bak *", "x.bak", false},
-        {"!*.bak *", "x.c", true},  {"*.c !x*", "x1.c", true},   {"!x* *.c", "x1.c", false},
-        {"!x* *.c", "y.c", true},   {"", "a", false},            {"*.c ", "", true},
-        {"[a-", "a", false},        {"[abc", "[abc", true},      {"*", "", true},
+        {"*.txt", "a.txt", true},  {"*.txt", "a.c", false},   {"!*.bak *", "x.bak", false},
+        {"!*.bak *", "x.c", true}, {"*.c !x*", "x1.c", true}, {"!x* *.c", "x1.c", false},
+        {"!x* *.c", "y.c", true},  {"", "a", false},          {"*.c ", "", true},
+        {"[a-", "a", false},       {"[abc", "[abc", true},    {"*", "", true},
+        {"x[", "x[", true},        {"*[", "ab[", true},       {"]", "]", true},
+        {"[!", "[!", true},        {"   ", "a", false},       {"!", "a", false},
+        {"! *", "a", true},        {"!*", "a", false},        {"a\t!a*", "ab", false},
     };
     for (const Row& r : rows) {
         Panel p;
@@ -105,7 +141,8 @@ TEST(Filter, FirstMatchingPatternDecides) {
 
 TEST(Filter, KeepsFortyPatterns) {
     std::string text;
-    for (int i = 0; i < 45; i++) text += "p" + std::to_string(i) + " ";
+    for (int i = 0; i < 45; i++)
+        text += "p" + std::to_string(i) + " ";
     text.pop_back();
     Panel p;
     set_filter(p, text.c_str());

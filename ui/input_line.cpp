@@ -53,13 +53,14 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
         InputEvent ev;
         int scan = 0;
         k = read_input(&scan, &ev);
-        if (firstKey && k >= 32 && k <= 255) {
+        bool printable = k >= 32 && k <= 255 && k != 127; // 127 is Ctrl-Backspace
+        if (firstKey && printable) {
             len = 0;
             pos = 0;
             text[0] = 0;
         }
         firstKey = firstKey && (k == SHIFT_CHANGE);
-        if (k >= 32 && k <= 255 && k != 127) {
+        if (printable) {
             if (len < limit) {
                 memmove(text + pos + 1, text + pos, size_t(len - pos + 1));
                 text[pos] = char(k);
@@ -81,8 +82,7 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
             set_cursor_size(0);
             k = window.run_buttons();
             set_cursor_size(10);
-            window.highlight_button(0);
-            if (k == 0) k = 1000 + scan;
+            window.highlight_button(0); // nothing when the window has no buttons (0)
         } else if (k == 0) {
             k = 1000 + scan;
         }

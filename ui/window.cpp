@@ -145,7 +145,7 @@ int Window::mouse_on_buttons(InputEvent& ev) {
 int Window::run_buttons() {
     if (buttonCount == 0) return 0;
     select_inset(1, 1, 1, 1);
-    if (currentButton == 0) highlight_button(1);
+    if (currentButton < 1 || currentButton > buttonCount) highlight_button(1);
     for (;;) {
         InputEvent ev;
         int k = read_key(&ev);
@@ -173,6 +173,7 @@ int Window::run_buttons() {
 int (*message_box_hook)(const char*, const char*, int) = nullptr;
 
 int message_box(const char* line1, const char* line2, int kind) {
+    if (!line1) line1 = "";
     if (message_box_hook) return message_box_hook(line1, line2, kind);
     static const int minWidth[4] = {8, 20, 40, 33};
     if (kind < 0 || kind > 3) kind = 0;
@@ -209,7 +210,8 @@ int message_box(const char* line1, const char* line2, int kind) {
         break;
     }
     int r;
-    do r = win.run_buttons();
+    do
+        r = win.run_buttons();
     while (r == SHIFT_CHANGE);
     if (r == 13) r = 'y';
     if (r < 0) return ' ';

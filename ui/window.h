@@ -18,7 +18,7 @@ struct Window {
     std::vector<Cell> savedCells;
     Button buttons[10];
     int16_t buttonCount = 0;
-    int16_t currentButton = 0; // 1-based; 0 none
+    int16_t currentButton = 0;                        // 1-based; 0 none
     int32_t left = 0, top = 0, right = 0, bottom = 0; // 1-based inclusive, frame included
     uint8_t attribute = 0;
 

@@ -1,0 +1,264 @@
+// Display lines of the viewer.
+#include "viewer/view_lines.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Unwrapped rows scan text lines this far at most (the long-line break).
+constexpr int64_t K = VIEW_LONG_LINE;
+
+int other_line_end(int b) {
+    return b == 13 ? 10 : 13;
+}
+
+// True when [from, to) holds no CR or LF.
+bool no_line_end(ViewFile& f, int64_t from, int64_t to) {
+    for (int64_t i = from; i < to; i++)
+        if (is_line_end_byte(viewer_byte_at(f, i))) return false;
+    return true;
+}
+
+// long_line_break, told that [cleanFrom, pos) already holds no CR or LF.
+bool long_line_break_from(ViewFile& f, int64_t pos, int64_t cleanFrom) {
+    if (pos <= 0 || pos % K != 0) return false;
+    int b = viewer_byte_at(f, pos);
+    if (b < 0 || is_line_end_byte(b)) return false; // the line ends there anyway
+    if (pos - K >= cleanFrom) return true;
+    if (f.longLineAt != pos) {
+        f.longLineResult = no_line_end(f, pos - K, cleanFrom);
+        f.longLineAt = pos;
+    }
+    return f.longLineResult;
+}
+
+// True when the line-end byte at x ends its line end (it does not open a
+// CR LF or LF CR pair). Pairs are taken from the left, so within a run of
+// alternating CR and LF the parity from the run's start decides. A run
+// starts after a byte that is no line end or equals its neighbour; hint, a
+// known line start, also starts one.
+bool ends_line_end(ViewFile& f, int64_t x, int64_t hint) {
+    int b = viewer_byte_at(f, x);
+    if (viewer_byte_at(f, x + 1) != other_line_end(b)) return true;
+    int64_t s = x;
+    while (s > 0 && s != hint) {
+        int before = viewer_byte_at(f, s - 1);
+        if (!is_line_end_byte(before) || before == viewer_byte_at(f, s)) break;
+        s--;
+    }
+    return (x - s) % 2 == 1;
+}
+
+// Puts columns [from, to) of character ch into the row's visible part.
+void put_columns(ViewRow& row, int64_t skip, int width, int64_t from, int64_t to, char ch) {
+    if (from < skip) from = skip;
+    if (to > skip + width) to = skip + width;
+    for (int64_t c = from; c < to; c++) {
+        size_t i = size_t(c - skip);
+        if (row.text.size() <= i) row.text.resize(i + 1, ' ');
+        row.text[i] = ch;
+    }
+}
+
+// Adds the visible part of columns [from, to) as a marked span.
+void add_mark(ViewRow& row, int64_t skip, int width, int64_t from, int64_t to) {
+    from -= skip;
+    to -= skip;
+    if (from < 0) from = 0;
+    if (to > width) to = width;
+    if (from >= to || row.markCount >= 2) return;
+    row.markFrom[row.markCount] = int(from);
+    row.markTo[row.markCount] = int(to);
+    row.markCount++;
+}
+
+// Scans one text display line from pos; fills row when given.
+int64_t scan_text_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip, ViewRow* row,
+                       const ViewMark& mark) {
+    int64_t col = 0, p = pos;
+    int64_t markStart = -1, markEnd = -1;
+    int64_t result;
+    for (;; p++) {
+        int b = viewer_byte_at(f, p);
+        if (b < 0) {
+            result = f.size + 1;
+            break;
+        }
+        if (p > pos && p % K == 0 && long_line_break_from(f, p, pos)) {
+            result = p;
+            break;
+        }
+        if (is_line_end_byte(b)) {
+            result = viewer_byte_at(f, p + 1) == other_line_end(b) ? p + 2 : p + 1;
+            break;
+        }
+        int64_t next = b == 9 ? (col / 8 + 1) * 8 : col + 1;
+        if (m.wrap && next > m.width && col > 0) {
+            result = p;
+            break;
+        }
+        if (row) {
+            char ch = (b == 0 || b == 7 || b == 8 || b == 9) ? ' ' : char(b);
+            put_columns(*row, skip, m.width, col, next, ch);
+            if (p >= mark.from && p < mark.to) {
+                if (markStart < 0) markStart = col;
+                markEnd = next;
+            }
+        }
+        col = next;
+    }
+    if (row) {
+        row->more = !m.wrap && col > skip + m.width;
+        if (markStart >= 0) add_mark(*row, skip, m.width, markStart, markEnd);
+    }
+    return result;
+}
+
+} // namespace
+
+bool long_line_break(ViewFile& f, int64_t pos) {
+    return long_line_break_from(f, pos, pos);
+}
+
+int64_t text_line_start(ViewFile& f, int64_t q, int64_t hint) {
+    if (q > f.size) q = f.size;
+    for (;;) {
+        if (q <= 0) return 0;
+        int64_t brk = q - q % K; // the last multiple of K at or before q
+        int64_t i = q - 1;
+        for (; i >= 0; i--) {
+            // [brk - K, q) is free of line ends: brk is a break unless a line ends there.
+            if (brk > 0 && i < brk - K) {
+                if (brk < q || long_line_break_from(f, brk, i + 1)) return brk;
+                brk -= K;
+            }
+            if (is_line_end_byte(viewer_byte_at(f, i))) break;
+        }
+        if (i < 0) return 0;
+        if (ends_line_end(f, i, hint)) return i + 1;
+        q = i; // i opens the pair whose second byte is at q
+    }
+}
+
+int64_t next_line_start(ViewFile& f, const ViewMode& m, int64_t pos) {
+    if (m.hex) return pos + VIEW_HEX_BYTES < f.size ? pos + VIEW_HEX_BYTES : f.size;
+    return scan_text_line(f, m, pos, 0, nullptr, ViewMark{});
+}
+
+// A text-line start before pos to walk forward from: the hint when it is
+// near enough, else the start of the text line holding pos - 1 (the new hint).
+static int64_t walk_origin(ViewFile& f, int64_t pos, int64_t& hint) {
+    if (hint >= 0 && hint < pos && pos - hint <= 2 * K) return hint;
+    hint = text_line_start(f, pos - 1, hint);
+    return hint;
+}
+
+int64_t previous_line_start(ViewFile& f, const ViewMode& m, int64_t pos, int64_t& hint) {
+    if (pos > f.size + 1) pos = f.size + 1;
+    if (pos <= 1) return 0;
+    if (m.hex) return pos < VIEW_HEX_BYTES ? 0 : pos - VIEW_HEX_BYTES;
+    for (int64_t s = walk_origin(f, pos, hint);;) {
+        int64_t n = next_line_start(f, m, s);
+        if (n >= pos || n <= s) return s;
+        s = n;
+    }
+}
+
+int64_t step_back_lines(ViewFile& f, const ViewMode& m, int64_t pos, int n, int64_t& hint) {
+    if (pos > f.size + 1) pos = f.size + 1;
+    if (m.hex) {
+        for (int i = 0; i < n && pos > 0; i++)
+            pos = pos < VIEW_HEX_BYTES ? 0 : pos - VIEW_HEX_BYTES;
+        return pos;
+    }
+    std::vector<int64_t> ring(size_t(n > 0 ? n : 1)); // the last n starts of one walk
+    while (n > 0 && pos > 1) {
+        int64_t origin = walk_origin(f, pos, hint);
+        size_t count = 0;
+        for (int64_t p = origin; p < pos;) {
+            ring[count++ % ring.size()] = p;
+            int64_t next = next_line_start(f, m, p);
+            if (next <= p) break;
+            p = next;
+        }
+        if (count >= size_t(n)) return ring[(count - size_t(n)) % ring.size()];
+        n -= int(count);
+        pos = origin;
+    }
+    return n > 0 ? 0 : pos;
+}
+
+int64_t line_start_at(ViewFile& f, const ViewMode& m, int64_t pos, int64_t& hint) {
+    if (m.hex || pos <= 0) return pos < 0 ? 0 : pos;
+    if (hint >= pos) hint = VIEW_NO_HINT; // pos itself is not known to start a line
+    return previous_line_start(f, m, pos + 1, hint);
+}
+
+int64_t view_row(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip, ViewRow& row,
+                 const ViewMark& mark) {
+    row = ViewRow{};
+    if (!m.hex) return scan_text_line(f, m, pos, skip, &row, mark);
+    int64_t next = next_line_start(f, m, pos);
+    if (pos >= f.size) return next;
+    std::string text = hex_row_text(f, pos);
+    int shift = int(text.size()) - 79; // offsets past 5 digits push the rest right
+    int64_t n = next - pos;
+    if (mark.from < pos + n && mark.to > pos) {
+        int64_t a = mark.from > pos ? mark.from - pos : 0;
+        int64_t z = (mark.to < pos + n ? mark.to - pos : n) - 1;
+        auto hexCol = [&](int64_t i) { return 7 + shift + 3 * i + 2 * (i / 4); };
+        add_mark(row, 0, m.width, hexCol(a), hexCol(z) + 2);
+        add_mark(row, 0, m.width, 63 + shift + a, 63 + shift + z + 1);
+    }
+    if (int(text.size()) > m.width) text.resize(size_t(m.width));
+    row.text = text;
+    return next;
+}
+
+int64_t row_result(const ViewFile& f, int64_t next) {
+    return next >= f.size ? -1 : next;
+}
+
+int64_t view_page(ViewFile& f, const ViewMode& m, int64_t top, int rowCount, int64_t skip,
+                  ViewRow* rows, const ViewMark& mark) {
+    int ended = 0;
+    int64_t p = top;
+    ViewRow scratch;
+    for (int r = 0; r < rowCount; r++) {
+        int64_t res = row_result(f, view_row(f, m, p, skip, rows ? rows[r] : scratch, mark));
+        if (res < 0) {
+            ended++;
+            p = f.size;
+        } else {
+            p = res;
+        }
+    }
+    return ended >= 2 ? 1 - ended : p;
+}
+
+int64_t column_of(ViewFile& f, int64_t lineStart, int64_t pos) {
+    int64_t col = 0;
+    for (int64_t p = lineStart; p < pos; p++)
+        col = viewer_byte_at(f, p) == 9 ? (col / 8 + 1) * 8 : col + 1;
+    return col;
+}
+
+std::string hex_row_text(ViewFile& f, int64_t pos) {
+    char offset[24];
+    std::snprintf(offset, sizeof offset, "%05llX", (unsigned long long)pos);
+    int shift = int(std::string(offset).size()) - 5;
+    std::string row(size_t(79 + shift), ' ');
+    row.replace(0, size_t(5 + shift), offset);
+    static const char digits[] = "0123456789ABCDEF";
+    for (int i = 0; i < VIEW_HEX_BYTES; i++) {
+        int b = viewer_byte_at(f, pos + i);
+        if (b < 0) break;
+        size_t c = size_t(7 + shift + 3 * i + 2 * (i / 4));
+        row[c] = digits[b >> 4];
+        row[c + 1] = digits[b & 15];
+        if (i % 4 == 3 && i < 15) row[c + 3] = '\xB3';
+        row[size_t(63 + shift + i)] = b < 32 ? '.' : char(b);
+    }
+    return row;
+}
