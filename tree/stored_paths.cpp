@@ -89,7 +89,7 @@ bool stored_paths_dialog(Panel* ps, int active) {
             w = int(strlen(storedPaths.slot[d]));
     if (w > 70) w = 70;
     w = w + w % 2 + 6;
-    int top = (rows - 12) / 2 + 1;
+    int top = rows > 12 ? (rows - 12) / 2 + 1 : 1;
     int current = 0, action = 0;
     {
         uint8_t menu = settings.colours[COLOUR_MENU];

@@ -150,7 +150,9 @@ int tree_chooser(Panel& panel, int width, char* path) {
     std::string chosen;
     {
         uint8_t menu = colour(COLOUR_MENU);
-        Window window(columns - 5 - width, 3, columns - 4, rows - 3, menu, menu);
+        // On a screen narrower than the window it starts at the left edge.
+        int left = columns - 5 - width > 1 ? columns - 5 - width : 1;
+        Window window(left, 3, left + width + 1, rows - 3 > 6 ? rows - 3 : 6, menu, menu);
         c.window = &window;
         draw_frame_parts(c);
         draw_list(c);
