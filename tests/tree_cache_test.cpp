@@ -279,3 +279,22 @@ TEST(TreeCache, DamagedFileLoadsNothing) {
         EXPECT_EQ(count, 0);
     }
 }
+
+TEST(TreeCache, TheHostsRootIsNeverWritten) {
+    TempDrive drive;
+    bool before = std::filesystem::exists("/ro2tree.dat");
+    Panel p;
+    p.tree = sample_tree(); // "C:" is the host's "/"
+    p.treeSerial = 11;
+    std::string written;
+    ASSERT_EQ(write_tree_cache(p, &written), 0);
+    EXPECT_EQ(read_bytes(drive.cache + "/dk/ro2treeC.dat"), encode_tree(p.tree, 11));
+    EXPECT_EQ(std::filesystem::exists("/ro2tree.dat"), before);
+    EXPECT_EQ(tree_cache_path('C'), written);
+    int64_t count = 0;
+    TreeNode* loaded = load_tree_cache('C', 11, count);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(records(loaded), "0C:|1A|2B|1C|");
+    free_tree(loaded);
+    release_panel_tree(p);
+}

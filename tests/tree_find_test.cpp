@@ -113,7 +113,8 @@ TEST(FileFind, StopsWhenAskedWithWhatItFound) {
     } seen;
     FindHooks hooks;
     hooks.context = &seen;
-    hooks.cancelled = [](void* c) { return ++static_cast<Seen*>(c)->polls > 2; };
+    // Polled before each directory and after each batch of its entries.
+    hooks.cancelled = [](void* c) { return ++static_cast<Seen*>(c)->polls > 4; };
     hooks.directory = [](void* c, const std::string& d) { static_cast<Seen*>(c)->dirs.push_back(d); };
     hooks.found = [](void* c, const std::string& p) { static_cast<Seen*>(c)->found.push_back(p); };
     Paths results;

@@ -7,7 +7,10 @@
 
 namespace {
 
-constexpr int BATCH = 1000; // find records asked for at a time
+// Find records asked for at a time: small enough that the keyboard is looked
+// at often even in a huge directory (a lone Esc must be read before the next
+// key arrives, or the two are taken for one Alt key).
+constexpr int BATCH = 100;
 
 struct Waiting {
     std::string path;
@@ -50,7 +53,7 @@ int find_files(const char* drive, const char* pattern, bool hidden, const FindHo
                     if (hooks.found) hooks.found(hooks.context, results.back());
                 }
             }
-            if (records.size() >= size_t(BATCH) && hooks.cancelled && hooks.cancelled(hooks.context)) {
+            if (hooks.cancelled && hooks.cancelled(hooks.context)) {
                 find_close(handle);
                 return 1;
             }

@@ -8,7 +8,7 @@ constexpr int FIND_PATTERN_MAX = 72;
 
 // What a search asks and tells while it runs (any member may be null).
 struct FindHooks {
-    bool (*cancelled)(void* context) = nullptr;                         // polled before each directory
+    bool (*cancelled)(void* context) = nullptr;                         // polled often
     void (*directory)(void* context, const std::string& dir) = nullptr; // a directory being listed
     void (*found)(void* context, const std::string& path) = nullptr;    // a match, in order
     void* context = nullptr;

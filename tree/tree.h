@@ -29,7 +29,7 @@ struct TreeNode {
 
 // What a scan asks and tells while it runs (any member may be null).
 struct TreeScanHooks {
-    bool (*cancelled)(void* context) = nullptr;                // polled before each directory
+    bool (*cancelled)(void* context) = nullptr;                // polled before each directory and batch
     void (*progress)(void* context, int64_t found) = nullptr;  // after each directory listed
     void* context = nullptr;
 };
@@ -84,7 +84,8 @@ std::string encode_tree(const TreeNode* root, uint32_t serial);
 int decode_tree(const std::string& bytes, char letter, uint32_t expectedSerial, TreeNode*& root,
                 int64_t& count);
 // Program path a drive's cache file is read from: "treedir" with the per-drive
-// name, else the drive's root or, when newer there, the user's cache directory.
+// name, else the drive's root or, when newer there, the user's cache directory
+// (the only place for a drive that is the host's own root "/").
 std::string tree_cache_path(char letter);
 // Writes the panel's tree to its cache file (the root, or the user's cache
 // directory when the root refuses it); 0 or an error code; nothing without a tree.

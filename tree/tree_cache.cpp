@@ -1,5 +1,6 @@
 // The tree cache file: a 4-byte volume serial, then one record per node in
 // pre-order: "0" + depth, the name, a line feed.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -42,7 +43,10 @@ std::vector<std::string> cache_candidates(char letter, bool forWriting) {
         out.push_back(dir + drive_file_name(letter));
         return out;
     }
-    out.push_back(std::string(1, letter) + ":\\" + TREE_CACHE_ROOT_NAME);
+    // The host's own root is never written to, even where it could be.
+    std::string hostRoot;
+    if (!drive_host_dir(letter, hostRoot) || hostRoot != "/")
+        out.push_back(std::string(1, letter) + ":\\" + TREE_CACHE_ROOT_NAME);
     std::string fallback = user_cache_program_dir(forWriting);
     if (!fallback.empty()) {
         add_backslash(fallback);
@@ -172,7 +176,8 @@ std::string tree_cache_path(char letter) {
             bestInfo = info;
         }
     }
-    return best.empty() ? places[0] : best;
+    if (!best.empty() || !places.empty()) return best.empty() ? places[0] : best;
+    return std::string(1, letter) + ":\\" + TREE_CACHE_ROOT_NAME;
 }
 
 int write_tree_cache(const Panel& p, std::string* written) {
@@ -193,10 +198,10 @@ TreeNode* load_tree_cache(char letter, uint32_t serial, int64_t& count, int* res
     count = 0;
     int outcome = TREE_NO_FILE;
     TreeNode* root = nullptr;
+    // The newer file first, the other one when it does not hold a valid tree.
+    std::vector<std::string> order = cache_candidates(letter, false);
     std::string first = tree_cache_path(letter);
-    std::vector<std::string> order{first};
-    for (const std::string& place : cache_candidates(letter, false))
-        if (place != first) order.push_back(place);
+    std::stable_partition(order.begin(), order.end(), [&](const std::string& p) { return p == first; });
     for (const std::string& place : order) {
         std::string bytes;
         FileInfo info;

@@ -11,7 +11,10 @@
 
 namespace {
 
-constexpr int BATCH = 1000; // find records asked for at a time
+// Find records asked for at a time: small enough that the keyboard is looked
+// at often even in a huge directory (a lone Esc must be read before the next
+// key arrives, or the two are taken for one Alt key).
+constexpr int BATCH = 100;
 
 // Display names of the host's file systems that hold no files of their own.
 const char* const virtualFileSystems[] = {
@@ -63,8 +66,10 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
     if (!root) return TREE_NO_MEMORY;
     FileInfo info;
     uint64_t rootDevice = query_path_info(std::string(rootName) + "\\", info) == 0 ? info.device : 0;
-    uint16_t mask = ATTR_MUST_HAVE_DIRECTORY | ATTR_READONLY | ATTR_SYSTEM | ATTR_DIRECTORY |
-                    ATTR_ARCHIVE | (hidden ? ATTR_HIDDEN : 0);
+    // Files are asked for too and left out here: a directory of many files
+    // then still comes in batches, between which Esc is looked for.
+    uint16_t mask = ATTR_READONLY | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE |
+                    (hidden ? ATTR_HIDDEN : 0);
     std::vector<Work> stack{{root, rootDevice}};
     std::vector<FileInfo> records;
     int64_t found = 1;
@@ -100,8 +105,7 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
                 }
                 stack.push_back({node, r.device});
             }
-            // A very large directory is stopped between batches too.
-            if (records.size() >= size_t(BATCH) && hooks.cancelled && hooks.cancelled(hooks.context)) {
+            if (hooks.cancelled && hooks.cancelled(hooks.context)) {
                 find_close(handle);
                 return fail(TREE_STOPPED);
             }
