@@ -1,0 +1,145 @@
+// Scanning a drive for its directories.
+#include <cstdio>
+#include <vector>
+
+#include "config/settings.h"
+#include "terminal/input.h"
+#include "terminal/screen.h"
+#include "tree/escape_poll.h"
+#include "tree/tree.h"
+#include "ui/window.h"
+
+namespace {
+
+// Find records asked for at a time: small enough that the keyboard is looked
+// at often even in a huge directory (a lone Esc must be read before the next
+// key arrives, or the two are taken for one Alt key).
+constexpr int BATCH = 100;
+
+// Display names of the host's file systems that hold no files of their own.
+const char* const virtualFileSystems[] = {
+    "PROC",     "SYSFS",   "DEVTMPFS",  "DEVPTS",    "CGROUP",    "CGROUP2", "DEBUGFS",
+    "TRACEFS",  "SECURITYF", "PSTORE",  "BPF",       "CONFIGFS",  "FUSECTL", "MQUEUE",
+    "HUGETLBFS", "BINFMT_MI", "EFIVARFS", "AUTOFS",  "RPC_PIPEF", "NSFS",    "SELINUXFS",
+    "GVFSD-FUS", "PORTAL",
+};
+
+struct Work {
+    TreeNode* node;
+    uint64_t device; // of the directory, to notice mount points below it
+};
+
+// The "Scanning directories" window's side of a scan.
+struct ScanView {
+    Window* window = nullptr;
+    EscapePoll escape;
+    int64_t shown = -1;
+};
+
+bool view_cancelled(void* context) { return static_cast<ScanView*>(context)->escape.pressed(); }
+
+void view_progress(void* context, int64_t found) {
+    auto* v = static_cast<ScanView*>(context);
+    if (!v->window || found == v->shown) return;
+    v->shown = found;
+    char text[32];
+    snprintf(text, sizeof text, "%lld", static_cast<long long>(found));
+    v->window->select_inset(1, 1, 1, 1);
+    put_text(1, 2, "                      ");
+    put_text(CENTRED, 2, text);
+}
+
+} // namespace
+
+bool is_virtual_file_system(const std::string& fsName) {
+    for (const char* name : virtualFileSystems)
+        if (fsName == name) return true;
+    return false;
+}
+
+int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hooks,
+                        TreeNode*& rootOut, int64_t& count) {
+    rootOut = nullptr;
+    count = 0;
+    char rootName[3] = {drive[0], ':', 0};
+    TreeNode* root = new_tree_node(rootName, nullptr);
+    if (!root) return TREE_NO_MEMORY;
+    FileInfo info;
+    uint64_t rootDevice = query_path_info(std::string(rootName) + "\\", info) == 0 ? info.device : 0;
+    // Files are asked for too and left out here: a directory of many files
+    // then still comes in batches, between which Esc is looked for.
+    uint16_t mask = ATTR_READONLY | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE |
+                    (hidden ? ATTR_HIDDEN : 0);
+    std::vector<Work> stack{{root, rootDevice}};
+    std::vector<FileInfo> records;
+    int64_t found = 1;
+    auto fail = [&](int result) {
+        free_tree(root);
+        return result;
+    };
+    while (!stack.empty()) {
+        if (hooks.cancelled && hooks.cancelled(hooks.context)) return fail(TREE_STOPPED);
+        Work w = stack.back();
+        stack.pop_back();
+        std::string dir = tree_node_path(w.node);
+        if (dir.back() != '\\') dir += '\\';
+        FindHandle handle = nullptr;
+        int rc = find_first(dir + "*", mask, handle, records, BATCH);
+        TreeNode* last = nullptr;
+        while (rc == 0) {
+            for (const FileInfo& r : records) {
+                if (!(r.attributes & ATTR_DIRECTORY) || r.isLink) continue;
+                if (!tree_name_allowed(r.name.c_str())) continue;
+                TreeNode* node = new_tree_node(r.name.c_str(), w.node);
+                if (!node) {
+                    find_close(handle);
+                    return fail(TREE_NO_MEMORY);
+                }
+                (last ? last->next : w.node->child) = node;
+                last = node;
+                found++;
+                if (node->depth >= TREE_MAX_DEPTH) continue;
+                if (r.device != w.device) {
+                    std::string fs;
+                    if (query_fs_name(dir + r.name, fs) == 0 && is_virtual_file_system(fs)) continue;
+                }
+                stack.push_back({node, r.device});
+            }
+            if (hooks.cancelled && hooks.cancelled(hooks.context)) {
+                find_close(handle);
+                return fail(TREE_STOPPED);
+            }
+            rc = find_next(handle, records, BATCH);
+        }
+        find_close(handle);
+        if (hooks.progress) hooks.progress(hooks.context, found);
+    }
+    rootOut = root;
+    count = found;
+    return TREE_OK;
+}
+
+void scan_tree(Panel& p) {
+    release_panel_tree(p);
+    int result;
+    TreeNode* root = nullptr;
+    int64_t count = 0;
+    {
+        uint8_t colour = settings.colours[COLOUR_MESSAGES];
+        Window window(-1, 10, 24, 13, colour, colour);
+        put_text(2, 1, "Scanning directories");
+        ScanView view;
+        view.window = &window;
+        TreeScanHooks hooks;
+        hooks.cancelled = view_cancelled;
+        hooks.progress = view_progress;
+        hooks.context = &view;
+        result = scan_directory_tree(p.path, settings.hidden, hooks, root, count);
+    }
+    if (result == TREE_NO_MEMORY) message_box("Memory allocation error", "", 0);
+    if (result != TREE_OK) return;
+    p.tree = root;
+    p.treeCount = count > INT32_MAX ? INT32_MAX : int32_t(count);
+    p.treeSerial = p.volumeSerial;
+    write_tree_cache(p);
+}
