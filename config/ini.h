@@ -28,8 +28,8 @@ struct SettingsLoadResult {
     std::vector<std::string> messages; // "Bad directive (%s) in dk.ini, line %d" texts in order
     int badDirectives = 0;        // all bad directive lines, also those beyond INI_MESSAGES_MAX
     bool changeVideoMode = false; // set_video_mode(wantedRows, wantedColumns) is needed
-    int wantedRows = 0;           // rows to ask for (the current rows when "lines" is 0)
-    int wantedColumns = 0;        // 132 when "use132" is on, else the current columns
+    int wantedRows = 0;    // rows to ask for ("lines", or the current rows when it is not above 0)
+    int wantedColumns = 0; // 132 when "use132" is on, else the current columns
 };
 
 // The reader's state while it goes through the lines of one file.
@@ -40,18 +40,26 @@ struct IniReadState {
 };
 
 // Names the program (host path of the executable, for the default ini file
-// and the "manual" default) and the first command-line argument (null when
-// none; an argument beginning with "/" is a switch, not an ini name).
-void set_settings_location(const char* programPath, const char* firstArgument);
+// and the "manual" default), the first command-line argument (null when
+// none; a switch (is_switch_argument) is no ini name) and the
+// user's config directory for dk (used when the program's directory is not
+// writable; null or "" for none).
+void set_settings_location(const char* programPath, const char* firstArgument,
+                           const char* configDir);
+// True when a first command-line argument is a switch ("/E", "/v", "/x"): a
+// "/" with no further "/". Any other argument names an ini file, so that host
+// paths, which begin with "/", can name one.
+bool is_switch_argument(const char* argument);
 // Where the ini file is read from (write false) or written to (write true),
 // following the command-line name, the program's directory and the user's
 // config directory; remembered for "Edit Associations".
 std::string settings_file_path(bool write);
-// The path last chosen by settings_file_path (for "Edit Associations").
+// The path last chosen by settings_file_path, a host path (for "Edit Associations").
 const std::string& settings_last_path();
 
-// Full read at start-up (false): defaults, then the file; or re-read of the
-// association lines only (true). screenRows/screenColumns are the current
+// Full read at start-up (false): defaults, no associations and no stored
+// paths, then the file; or re-read of the association lines only (true; the
+// list is kept when the file cannot be read). screenRows/screenColumns are the current
 // screen size, used only by the full read to fill the video fields.
 SettingsLoadResult load_settings(bool associationsOnly, int screenRows = 25,
                                  int screenColumns = 80);

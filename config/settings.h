@@ -3,6 +3,7 @@
 // defaults. Reading and writing the ini file is in config/ini.h.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // The colour roles, indexes into Settings::colours.
 enum ColourSlot : int {
@@ -44,7 +45,8 @@ enum : int16_t {
 };
 
 // All options, each field named by its ini directive. Strings are pool copies
-// owned by the record, never null (change them with set_setting_string).
+// owned by the record, never null (change them with set_setting_string); a
+// copy of the record shares them.
 struct Settings {
     bool autosave = false;       // save the settings at quit
     char* background = nullptr;  // prefix of a command started as its own session ("start /f ")
@@ -54,7 +56,7 @@ struct Settings {
     char* editor = nullptr;      // external editor for F4; "" = internal
     char* editor2 = nullptr;     // editor for Alt-F4 ("e")
     bool fullscreen = true;      // panels take rows - 6 instead of the upper half
-    char* manual = nullptr;      // the manual for Shift-F1
+    char* manual = nullptr;      // the manual for Shift-F1 (default: program path, ".1")
     bool hidden = false;         // show hidden and system files
     char* left = nullptr;        // start directory of the left panel; "" = current
     char* right = nullptr;       // the same for the right panel
@@ -112,8 +114,11 @@ extern const char* const sort_names[SORT_NAME_COUNT];          // "name" .. "rsi
 extern const char* const style_names[STYLE_NAME_COUNT];        // "full" .. "tree"
 extern const char* const type_names[TYPE_NAME_COUNT];          // "files", "info"
 
-// Sets the program path that the "manual" default is made from (host form).
+// Sets the program's host path, from which the "manual" default (and the ini name) are made.
 void set_settings_program_path(const char* programPath);
+// The program's path with its extension (everything from the last "." of its
+// name) replaced by ext, e.g. ".ini"; "dk" + ext when no path was set.
+std::string program_file_path(const char* ext);
 // Puts every field of the record at its default (strings freshly copied) and the default colours.
 void reset_settings(Settings& s);
 // Copies the 18 default attributes into the colour slots.

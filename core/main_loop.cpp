@@ -585,8 +585,9 @@ void handle_key(KeyCode key, InputEvent& ev) {
         reread(loop.active);
         return;
     case 12: // Ctrl-L
-        if (p.type == TYPE_INFO) toggle_info_view(panels, loop.active);
-        else toggle_info_view(panels, 1 - loop.active);
+        // The view opposite the index given is switched.
+        if (p.type == TYPE_INFO) toggle_info_view(panels, 1 - loop.active);
+        else toggle_info_view(panels, loop.active);
         activate();
         return;
     case 21: // Ctrl-U
@@ -699,7 +700,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
         return;
     case CMD_LEFT_INFO:
     case CMD_RIGHT_INFO:
-        toggle_info_view(panels, key == CMD_LEFT_INFO ? 0 : 1);
+        toggle_info_view(panels, key == CMD_LEFT_INFO ? 1 : 0);
         activate();
         return;
     case CMD_LEFT_REVERSE:

@@ -5,6 +5,24 @@
 
 #include "platform/vm.h"
 
+// Under AddressSanitizer the free parts of blocks and the slack after each
+// request are poisoned, so that stray accesses to pool memory are caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define DK_POOL_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DK_POOL_ASAN 1
+#endif
+#endif
+#ifdef DK_POOL_ASAN
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define POOL_POISON(p, n) ((void)(p), (void)(n))
+#define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 // Block layout: an 8-byte header of two 32-bit words (the predecessor's size
 // with its in-use bit, this block's size with its in-use bit). A free block
 // keeps its list links in the next 8 bytes as 32-bit offsets from the base,
@@ -135,6 +153,7 @@ bool pool_open(Pool& pool, size_t arenaSize) {
 }
 
 void pool_close(Pool& pool) {
+    if (pool.base) POOL_UNPOISON(pool.base, pool.reserved);
     vm_release(pool.base, pool.reserved);
     pool = Pool{};
 }
@@ -165,6 +184,7 @@ void* pool_alloc(Pool& pool, size_t n) {
             continue;
         }
         char* nb = cur + gap;
+        POOL_UNPOISON(nb, MIN_BLOCK);
         hdr(nb)->prev = gap;
         hdr(nb)->size = size_of(cur) - gap;
         hdr(cur)->size = gap;
@@ -187,6 +207,7 @@ void* pool_alloc(Pool& pool, size_t n) {
     }
     if (need < size_of(cur)) {
         char* nb = cur + need;
+        POOL_UNPOISON(nb, MIN_BLOCK);
         hdr(nb)->prev = need | USED;
         hdr(nb)->size = size_of(cur) - need;
         take_place(pool, cur, nb);
@@ -200,6 +221,8 @@ void* pool_alloc(Pool& pool, size_t n) {
         hdr(cur + need)->prev = hdr(cur)->size;
         unlink_block(pool, cur);
     }
+    POOL_POISON(cur + HEADER, need - HEADER);
+    POOL_UNPOISON(cur + HEADER, n);
     return cur + HEADER;
 }
 
@@ -207,6 +230,7 @@ void pool_free(Pool& pool, void* p) {
     if (!p) return;
     char* blk = block_of(pool, p);
     if (!blk) return; // not a block in use: ignore rather than corrupt the lists
+    POOL_UNPOISON(blk + HEADER, MIN_BLOCK - HEADER); // room for the list links
     hdr(blk)->size &= ~USED;
     char* after = blk + size_of(blk);
     uint32_t before = hdr(blk)->prev;
@@ -228,6 +252,7 @@ void pool_free(Pool& pool, void* p) {
             unlink_block(pool, after);
         }
     }
+    POOL_POISON(blk + MIN_BLOCK, size_of(blk) - MIN_BLOCK);
     if (blk != pool.top) {
         hdr(blk + size_of(blk))->prev = size_of(blk);
         return;

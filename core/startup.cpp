@@ -147,7 +147,7 @@ int run_program(int argc, char** argv) {
     // A switch without its file name, or an unknown switch, ends at once.
     const char* first = argc > 1 ? argv[1] : nullptr;
     char sw = 0;
-    if (first && first[0] == '/') {
+    if (first && is_switch_argument(first)) {
         sw = char(tolower(uint8_t(first[1])));
         if (sw == 'e' || sw == 'v') {
             if (argc < 3) {
@@ -171,9 +171,12 @@ int run_program(int argc, char** argv) {
     resize_hook = on_resize;
     break_hook = handle_break;
     query_video_mode();
-    set_settings_location(executable_directory().empty() ? argv[0]
-                                                         : (executable_directory() + "/dk").c_str(),
-                          first && first[0] != '/' ? first : nullptr);
+    {
+        std::string exeDir = executable_directory();
+        std::string program = exeDir.empty() ? std::string(argv[0]) : exeDir + "/dk";
+        set_settings_location(program.c_str(), first && is_switch_argument(first) ? nullptr : first,
+                              user_config_dir().c_str());
+    }
     set_settings_save_hook(take_panels_into_settings);
     SettingsLoadResult loaded = load_settings(false, rows, columns);
     for (const std::string& m : loaded.messages) message_box(m.c_str(), "", 0);

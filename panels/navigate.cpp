@@ -10,6 +10,8 @@
 #include "core/globals.h"
 #include "core/strings.h"
 #include "panels/draw.h"
+#include "panels/directory.h"
+#include "platform/drives.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"
@@ -398,4 +400,131 @@ void swap_panels() {
     std::swap(panels[0], panels[1]);
     for (int i = 0; i < 2; i++)
         if (panels[i].showing) open_panel(i);
+}
+
+namespace {
+
+// Retry window for a drive that cannot be read; returns the letter to try or 0 to abandon.
+char drive_error_prompt(char letter) {
+    uint8_t err = settings.colours[COLOUR_ERRORS];
+    Window w(-1, -3, 48, 4, err, err);
+    put_text(CENTRED, 1, "Error reading drive. Press ENTER to retry,");
+    put_text(CENTRED, 2, "ESC to abort or a new drive letter:");
+    for (;;) {
+        char s[2] = {letter, 0};
+        set_attribute(settings.colours[COLOUR_INPUT_FIELDS]);
+        put_text(42, 2, s);
+        move_cursor(42, 2);
+        set_cursor_size(10);
+        InputEvent ev;
+        int k = read_key(&ev);
+        set_cursor_size(0);
+        if (k == 27) return 0;
+        if (k == 13) return letter;
+        if (k < 256 && isalpha(k)) return char(toupper(k));
+    }
+}
+
+} // namespace
+
+int set_drive(int side, char letter, int mode) {
+    letter = char(toupper(uint8_t(letter)));
+    std::string dir;
+    while (query_current_directory(letter, dir) != 0) {
+        letter = drive_error_prompt(letter);
+        if (letter == 0) return -1;
+    }
+    Panel& p = panels[side];
+    snprintf(p.path, sizeof p.path, "%s", dir.c_str());
+    p.taggedCount = 0;
+    p.cursorRow = p.top = 0;
+    p.type = TYPE_FILES;
+    if (p.style == STYLE_TREE) p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
+    p.notReady = false;
+    if (mode == 0 && !p.showing) {
+        p.showing = true;
+        open_panel(side);
+    }
+    change_directory(panels, side, "", false);
+    p.depth = -1;
+    return 0;
+}
+
+void choose_drive(int side) {
+    uint32_t bits = drive_bits();
+    std::string letters;
+    for (int d = 0; d < 26; d++)
+        if (bits & (1u << d)) letters += char('A' + d);
+    int n = int(letters.size());
+    if (n == 0) return;
+    int selected = 0;
+    for (int k = 0; k < n; k++)
+        if (letters[size_t(k)] == toupper(uint8_t(panels[side].path[0]))) selected = k;
+    int cell = n <= 12 ? 3 : n <= 18 ? 2 : 1;
+    int lineLen = n * cell;
+    int w = lineLen > 20 ? lineLen : 20;
+    w = w + (w % 2) + 2;
+    int W = columns / 2;
+    int left = side * W + W / 2 - w / 2;
+    uint8_t msg = settings.colours[COLOUR_MESSAGES];
+    char chosen = 0;
+    {
+        Window win(left, 6, left + w + 1, 12, msg, msg);
+        char title[40];
+        snprintf(title, sizeof title, "Choose %s drive:", side == 0 ? "left" : "right");
+        put_text(CENTRED, 2, title);
+        int start = w / 2 + 1 - (lineLen + 1) / 2;
+        auto cell_x = [&](int k) { return start + k * cell + (cell == 3 ? 1 : 0); };
+        for (int k = 0; k < n; k++) {
+            char s[2] = {letters[size_t(k)], 0};
+            put_text(cell_x(k), 4, s);
+        }
+        for (;;) {
+            char s[2] = {letters[size_t(selected)], 0};
+            set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
+            put_text(cell_x(selected), 4, s);
+            InputEvent ev;
+            int k = read_key(&ev);
+            set_attribute(msg);
+            put_text(cell_x(selected), 4, s);
+            if (k == KEY_MOUSE) {
+                if (ev.kind == MOUSE_RIGHT_RELEASE) {
+                    chosen = letters[size_t(selected)];
+                    break;
+                }
+                int kind = ev.kind;
+                int v = win.mouse_on_buttons(ev);
+                if (v < 0) break;
+                if (ev.row == 4 && (kind == MOUSE_LEFT_PRESS || kind == MOUSE_LEFT_RELEASE ||
+                                    kind == MOUSE_DOUBLE_CLICK || kind == MOUSE_RIGHT_PRESS)) {
+                    int idx = (ev.column - start) / cell;
+                    if (ev.column >= start && idx >= 0 && idx < n) {
+                        selected = idx;
+                        if (kind == MOUSE_LEFT_RELEASE) {
+                            chosen = letters[size_t(selected)];
+                            break;
+                        }
+                    }
+                }
+                win.select_inset(1, 1, 1, 1);
+                continue;
+            }
+            if (k == KEY_HOME) selected = 0;
+            else if (k == KEY_END) selected = n - 1;
+            else if (k == KEY_LEFT) selected = selected > 0 ? selected - 1 : n - 1;
+            else if (k == KEY_RIGHT) selected = selected < n - 1 ? selected + 1 : 0;
+            else if (k == 13) {
+                chosen = letters[size_t(selected)];
+                break;
+            } else if (k == 27) break;
+            else if (k < 256 && isalpha(k)) {
+                size_t pos = letters.find(char(toupper(k)));
+                if (pos != std::string::npos) {
+                    chosen = letters[pos];
+                    break;
+                }
+            }
+        }
+    }
+    if (chosen) set_drive(side, chosen, 0);
 }

@@ -13,23 +13,23 @@
 
 // One drive letter and the host directory it stands for.
 struct Drive {
-    char letter = 0;       // 'A'..'Z'
-    std::string hostDir;   // absolute, no trailing slash except "/"
+    char letter = 0;        // 'A'..'Z'
+    std::string hostDir;    // absolute, no trailing slash except "/"
     bool automatic = false; // found as a mounted removable/network file system
 };
 
 // Volume facts of a drive (or of the file system holding a directory).
 struct VolumeInfo {
-    std::string fsName;    // "FAT", "NFS", "NETWARE", else upper-case type, at most 9 chars
-    uint32_t serial = 0;   // changes when another file system is mounted there
-    std::string label;     // file system label where the host knows it, else ""
+    std::string fsName;  // "FAT", "NFS", "NETWARE", else upper-case type, at most 9 chars
+    uint32_t serial = 0; // changes when another file system is mounted there
+    std::string label;   // file system label where the host knows it, else ""
 };
 
 // Allocation figures of a file system; all 64-bit.
 struct DiskSpace {
-    uint64_t unitSize = 0;   // bytes per allocation unit
+    uint64_t unitSize = 0; // bytes per allocation unit
     uint64_t totalUnits = 0;
-    uint64_t freeUnits = 0;  // units available to this user
+    uint64_t freeUnits = 0; // units available to this user
     uint32_t bytesPerSector = 512;
     uint32_t sectorsPerUnit = 0;
 };
@@ -42,7 +42,8 @@ struct DiskSpace {
 // a mount point keeps the letter it had in previous).
 std::vector<Drive> build_drive_table(const std::string& mapText, const std::string& mountInfo,
                                      const std::vector<Drive>& previous);
-// Replaces the process's drive table (tests; start-up uses the environment).
+// Replaces the process's drive table and forgets the current directories
+// (tests); an empty table goes back to DK_DRIVES and the mount table.
 void set_drive_table(const std::vector<Drive>& drives);
 // The current drive table, refreshed from DK_DRIVES and the mount table.
 std::vector<Drive> list_drives();

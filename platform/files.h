@@ -82,7 +82,8 @@ enum : unsigned {
 };
 
 // --- Packed dates ---
-// Packs a host time (local time) into the date and time words; before 1980 gives 1980-01-01 00:00:00.
+// Packs a host time (local time) into the date and time words; before 1980 gives 1980-01-01
+// 00:00:00.
 void pack_date_time(int64_t sec, uint16_t& date, uint16_t& time);
 
 // --- Find ---
@@ -106,7 +107,8 @@ int query_path_info(const std::string& path, FileInfo& info);
 // Writes the parts named by what from info to a path (following links).
 int set_path_info(const std::string& path, const FileInfo& info, unsigned what);
 // Sets the four attribute bits of a path (directory bit ignored); a bit that
-// cannot be stored gives an error (50), never a silent loss.
+// cannot be stored gives an error (50; 5 for clearing hidden on a dot name),
+// never a silent loss.
 int set_path_attributes(const std::string& path, uint16_t attributes);
 // Reads the target of a symbolic link (host form, bytes exact).
 int read_link(const std::string& path, std::string& target);
@@ -133,7 +135,8 @@ int file_query_info(FileHandle handle, FileInfo& info);
 int file_close(FileHandle& handle);
 
 // --- Names in directories ---
-// Removes a file or a symbolic link (never its target); 2, 3, 5, 32...
+// Removes a file or a symbolic link (never its target); 2, 3, 5, 32... A
+// read-only file gives 5 where this user could clear the bit (owner, root).
 int remove_file(const std::string& path);
 // Creates a directory; 5 when the name exists.
 int make_dir(const std::string& path);

@@ -26,6 +26,21 @@ enum : uint16_t {
 // A key stroke in the PC keyboard's terms: character (0 for an extended key,
 // 0xE0 for a grey key), scan code, shift flags. A shift report has no
 // character and tells that a modifier went down or up.
+//
+// What a terminal cannot tell apart, and the keys that stand in:
+// - Modifier presses and releases (shift reports) and the keypad as keys of
+//   its own come only with the progressive keyboard protocol. Without it the
+//   cursor keys are taken as the grey ones (character 0xE0), and Ctrl + main-row
+//   digit d gives the packet of Ctrl + keypad digit d (character 0, the
+//   keypad's Ctrl scan code 0x92 0x75 0x91 0x76 0x73 0x8F 0x74 0x77 0x8D 0x84,
+//   Ctrl flag); Ctrl + Shift + digit the same with the Shift flag. This needs
+//   the protocol or xterm's modifyOtherKeys; both are asked for.
+// - Keypad + - * (protocol or application keypad mode) give '+' 0x4E, '-' 0x4A,
+//   '*' 0x37; those of the main block other scan codes ('+' 0x0D, '-' 0x0C,
+//   '*' 0x09). Ctrl + keypad + and - give scan codes 0x90 and 0x8E.
+// - Byte 0x08 is Ctrl-Backspace (127) when Backspace sends 0x7F.
+// - Ctrl-C arriving as a key sequence is the break signal (term_take_break).
+// - A mouse wheel notch gives the grey Up or Down key.
 struct KeyPacket {
     uint8_t ch = 0;
     uint8_t scan = 0;
@@ -45,6 +60,7 @@ struct MousePacket {
 
 // Setting up and giving back the terminal.
 bool term_open();                 // raw mode, alternate screen, mouse, keyboard protocol; false when stdin/stdout is no terminal
+bool term_open_fds(int inFd, int outFd); // the same on other descriptors (another tty, tests)
 void term_close();                // give the terminal back as it was (safe to call twice, from any exit path)
 void term_suspend();              // give the terminal back for a program run in the same session (main screen shown)
 void term_resume();               // take it again after such a program; grid is redrawn whole at next flush
@@ -63,9 +79,13 @@ void term_write_cells(int row, int col, const Cell* cells, int n);
 void term_read_cells(int row, int col, Cell* out, int n); // cells outside the grid read as 0x0720
 void term_fill(int row, int col, Cell cell, int n);
 void term_fill_attr(int row, int col, uint8_t attr, int n);
+// Moves the rows of an inclusive rectangle up by n (down when n < 0), freed rows filled with fill.
+void term_scroll(int top, int left, int bottom, int right, int n, Cell fill);
 void term_set_cursor(int row, int col);
 void term_get_cursor(int& row, int& col);
 void term_set_cursor_size(int percent);  // 0 hides the cursor
+int term_cursor_size();
+void term_redraw_all();                  // the next flush sends every cell (screen spoilt)
 
 // Sends every cell changed since the last flush, with the cursor; one write.
 void term_flush();

@@ -140,6 +140,8 @@ int read_input(int* scan, InputEvent* event) {
         }
         MousePacket m;
         if (term_read_mouse(m)) {
+            inputState.mouseRow = m.row;
+            inputState.mouseColumn = m.col;
             bool saverNow = false;
             InputEvent mapped = *ev;
             bool ok = map_mouse_report(m.buttons, m.timeMs ? m.timeMs : now_ms(), m.row, m.col,

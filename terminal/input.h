@@ -54,6 +54,8 @@ struct InputState {
     int lastPressRow = -100;
     bool mouseOpen = false;
     bool lastWasGreyKey = false;   // the last key came from the keypad's grey + - *
+    int mouseRow = -1;             // pointer position of the last mouse report
+    int mouseColumn = -1;
 };
 extern InputState inputState;
 

@@ -295,6 +295,19 @@ TEST_F(PoolTest, ForeignAndDoubleReleasesAreIgnored) {
     expect_sound();
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, stray accesses to pool memory are reported.
+TEST_F(PoolTest, SanitizerSeesStrayAccesses) {
+    char* p = static_cast<char*>(pool_alloc(pool, 20));
+    void* guard = pool_alloc(pool, 20);
+    p[19] = 1; // inside the request
+    EXPECT_DEATH(p[20] = 1, "AddressSanitizer");
+    pool_free(pool, p);
+    EXPECT_DEATH(p[17] = 1, "AddressSanitizer");
+    pool_free(pool, guard);
+}
+#endif
+
 TEST(ProgramPool, InitIsIdempotentAndObjectsWork) {
     pool_init();
     char* base = program_pool().base;

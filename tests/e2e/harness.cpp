@@ -32,9 +32,13 @@ namespace {
 
 const char ESC = '\x1b';
 
-long long now_ms() {
+long long now_us() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+long long now_ms() {
+    return now_us() / 1000;
 }
 
 void nap_ms(int ms) {
@@ -294,11 +298,13 @@ bool start(Term& t, const StartOptions& opt) {
         size_t eq = kv.find('=');
         if (eq != std::string::npos) env[kv.substr(0, eq)] = kv.substr(eq + 1);
     }
-    for (const char* name :
-         {"TMUX", "TMUX_PANE", "DISPLAY", "WAYLAND_DISPLAY", "COLUMNS", "LINES", "LC_ALL"})
+    for (const char* name : {"TMUX", "TMUX_PANE", "DISPLAY", "WAYLAND_DISPLAY", "COLUMNS", "LINES",
+                             "LC_ALL", "COMSPEC"})
         env.erase(name);
+    std::erase_if(env, [](const auto& kv) { return kv.first.rfind("DK_", 0) == 0; });
     env["TERM"] = "xterm-256color";
     env["LANG"] = "C.UTF-8";
+    env["SHELL"] = "/bin/sh";
     env["HOME"] = home->home;
     env["XDG_CONFIG_HOME"] = home->config;
     env["XDG_CACHE_HOME"] = home->cache;
@@ -379,7 +385,15 @@ bool pump(Term& t, int ms) {
     return got;
 }
 
+// Fails the test when there is no program to wait for.
+static bool started(const Term& t) {
+    if (t.fd >= 0) return true;
+    ADD_FAILURE() << "the program was not started";
+    return false;
+}
+
 bool wait_quiet(Term& t, int quietMs, int deadlineMs) {
+    if (!started(t)) return false;
     long long end = now_ms() + deadlineMs;
     long long last = now_ms();
     while (true) {
@@ -391,6 +405,7 @@ bool wait_quiet(Term& t, int quietMs, int deadlineMs) {
 }
 
 bool wait_for(Term& t, const std::function<bool()>& ready, int deadlineMs, std::string_view what) {
+    if (!started(t)) return false;
     long long start = now_ms();
     long long end = start + deadlineMs;
     pump(t, 0);
@@ -419,6 +434,7 @@ bool wait_text(Term& t, std::string_view text, int deadlineMs) {
 }
 
 int wait_exit(Term& t, int deadlineMs) {
+    if (!started(t)) return -1;
     long long start = now_ms();
     long long end = start + deadlineMs;
     while (true) {
@@ -633,14 +649,14 @@ std::string alt(std::string_view text) {
 void send(Term& t, std::string_view bytes) {
     if (t.fd < 0 || bytes.empty()) return;
     // Nothing may follow a lone Esc before the program's Esc timeout has run out.
-    if (t.lastEscMs >= 0) {
-        for (long long left; (left = t.lastEscMs + t.escGapMs - now_ms()) > 0;)
-            pump(t, int(left));
-        t.lastEscMs = -1;
+    if (t.lastEscUs >= 0) {
+        for (long long left; (left = t.lastEscUs + t.escGapMs * 1000LL - now_us()) > 0;)
+            pump(t, int((left + 999) / 1000));
+        t.lastEscUs = -1;
     }
     flush_replies(t);
     write_all(t, bytes);
-    if (bytes == "\x1b") t.lastEscMs = now_ms();
+    if (bytes == "\x1b") t.lastEscUs = now_us();
 }
 
 void send_text(Term& t, std::string_view utf8) {

@@ -39,10 +39,10 @@ struct TempHome {
     TempHome& operator=(const TempHome&) = delete;
 };
 
-// How to start the program. The environment is the test's own with TERM,
-// HOME and the XDG directories replaced, LANG=C.UTF-8, and TMUX, DISPLAY,
-// WAYLAND_DISPLAY, COLUMNS, LINES and LC_ALL removed; then `unsetEnv` is
-// removed and `env` is set, in that order.
+// How to start the program. The environment is the test's own with TERM=xterm-256color,
+// HOME and the XDG directories from the home tree, LANG=C.UTF-8, SHELL=/bin/sh, and TMUX,
+// TMUX_PANE, DISPLAY, WAYLAND_DISPLAY, COLUMNS, LINES, LC_ALL, COMSPEC and every DK_*
+// variable removed; then `unsetEnv` is removed and `env` is set, in that order.
 struct StartOptions {
     std::vector<std::string> argv;                        // argv[0] is looked up in PATH
     std::vector<std::pair<std::string, std::string>> env; // variables to set
@@ -72,7 +72,7 @@ struct Term {
     std::map<int, bool> privateModes; // DEC private modes (CSI ? n h/l) as last set
     std::string modeScan;             // an unfinished CSI ? sequence seen so far
     int escGapMs = 120;       // quiet kept after a lone Esc; above the program's Esc timeout
-    long long lastEscMs = -1; // when a lone Esc was written
+    long long lastEscUs = -1; // when a lone Esc was written (steady clock, microseconds)
     std::unique_ptr<TempHome> ownHome;
     Term() = default;
     ~Term();
@@ -98,101 +98,106 @@ struct CellView {
 };
 
 // Named keys; modifiers are MOD_ flags or-ed together.
+// clang-format off
 enum class Key {
-    Enter,
-    Tab,
-    Backspace,
-    Esc,
-    Up,
-    Down,
-    Right,
-    Left,
-    Home,
-    End,
-    PgUp,
-    PgDn,
-    Ins,
-    Del,
-    F1,
-    F2,
-    F3,
-    F4,
-    F5,
-    F6,
-    F7,
-    F8,
-    F9,
-    F10,
-    F11,
-    F12,
+    Enter, Tab, Backspace, Esc, Up, Down, Right, Left, Home, End, PgUp, PgDn, Ins, Del,
+    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12
 };
+// clang-format on
 enum : int { MOD_SHIFT = 1, MOD_ALT = 2, MOD_CTRL = 4 };
 
 // Mouse buttons as SGR reports number them.
 enum : int { MOUSE_LEFT = 0, MOUSE_MIDDLE = 1, MOUSE_RIGHT = 2 };
 
-// Starting, reading, stopping.
-bool start(Term& t, const StartOptions& opt); // forkpty and exec; a failure is a test failure
+// ---- Starting, waiting, stopping.
+
+// Forks the program on a new pty and execs it; a failure is a test failure.
+bool start(Term& t, const StartOptions& opt);
+// The same with only these options.
 bool start(Term& t, const std::vector<std::string>& argv, TempHome* home = nullptr, int rows = 25,
-           int cols = 80);  // the same with only these options
-bool pump(Term& t, int ms); // waits up to ms for output, feeds all there is; true if any came
-bool wait_quiet(Term& t, int quietMs,
-                int deadlineMs = 5000); // pumps until quietMs pass without output
-bool wait_for(
-    Term& t, const std::function<bool()>& ready, int deadlineMs = 5000,
-    std::string_view what = "condition"); // polls; fails the test with a screen dump on timeout
-bool wait_text(Term& t, std::string_view text,
-               int deadlineMs = 5000); // until text shows on one screen row
-int wait_exit(Term& t, int deadlineMs =
-                           5000); // exit code (128 + signal if killed); -1 and failure on timeout
-void stop(Term& t);               // kills the program's process group and reaps it
-void resize(Term& t, int rows,
-            int cols); // new size for the emulator and the pty (the program gets SIGWINCH)
+           int cols = 80);
+// Waits up to ms for output and feeds all there is to the screen; true if any came.
+bool pump(Term& t, int ms);
+// Pumps until quietMs pass without output; false if that never happened before the deadline.
+bool wait_quiet(Term& t, int quietMs, int deadlineMs = 5000);
+// Pumps until ready() holds; on timeout or a closed pty fails the test with a screen dump.
+bool wait_for(Term& t, const std::function<bool()>& ready, int deadlineMs = 5000,
+              std::string_view what = "condition");
+// wait_for the text to show on one screen row.
+bool wait_text(Term& t, std::string_view text, int deadlineMs = 5000);
+// Exit code (128 + signal if killed), output drained; -1 and a test failure on timeout.
+int wait_exit(Term& t, int deadlineMs = 5000);
+// Kills the program's process group and reaps it (the Term's destructor does this too).
+void stop(Term& t);
+// New size for the screen and the pty; the program gets SIGWINCH.
+void resize(Term& t, int rows, int cols);
 
-// Reading the screen.
-CellView cell(const Term& t, int row, int col);         // one cell as seen
-std::string cell_text(const Term& t, int row, int col); // its UTF-8 text; a blank cell is " "
-int cell_fg(const Term& t, int row, int col);           // PC colour index of the foreground
-int cell_bg(const Term& t, int row, int col);           // PC colour index of the background
-int cell_attr(const Term& t, int row,
-              int col); // PC attribute byte bg * 16 + fg; -1 if either is not a PC colour
-std::string row_text(const Term& t, int row);  // a whole row, every column, as UTF-8
-std::string rect_text(const Term& t, Rect r);  // rows of a rectangle joined by '\n'
-std::string fg_picture(const Term& t, Rect r); // one colour letter per cell (see colour_letter)
+// ---- Reading the screen.
+
+// One cell as seen.
+CellView cell(const Term& t, int row, int col);
+// Its UTF-8 text; a blank cell is " ", the right half of a wide character "".
+std::string cell_text(const Term& t, int row, int col);
+// PC colour index of the foreground.
+int cell_fg(const Term& t, int row, int col);
+// PC colour index of the background.
+int cell_bg(const Term& t, int row, int col);
+// PC attribute byte bg * 16 + fg; -1 if either is not a PC colour.
+int cell_attr(const Term& t, int row, int col);
+// A whole row, every column, as UTF-8.
+std::string row_text(const Term& t, int row);
+// The rows of a rectangle joined by '\n'.
+std::string rect_text(const Term& t, Rect r);
+// One colour letter (see colour_letter) per cell of the foreground, rows joined by '\n'.
+std::string fg_picture(const Term& t, Rect r);
+// The same for the background.
 std::string bg_picture(const Term& t, Rect r);
-std::string
-attr_picture(const Term& t, Rect r,
-             const std::map<int, char>& legend); // legend letter per attribute byte, '?' if absent
-char colour_letter(int pc); // kbgcrmyw for 0..7, KBGCRMYW for 8..15, '?' otherwise
-bool screen_contains(const Term& t, std::string_view text); // text on one row of the screen
+// The legend's letter for each cell's attribute byte, '?' where the legend has none.
+std::string attr_picture(const Term& t, Rect r, const std::map<int, char>& legend);
+// kbgcrmyw for PC colours 0..7, KBGCRMYW for 8..15, '?' otherwise.
+char colour_letter(int pc);
+// True if the text shows on one row of the screen.
+bool screen_contains(const Term& t, std::string_view text);
+// Where the cursor is.
 Pos cursor_pos(const Term& t);
+// Whether the program shows the cursor.
 bool cursor_visible(const Term& t);
-bool private_mode(const Term& t,
-                  int mode); // DEC private mode n as last set by the program (off if never)
-std::string raw_since(const Term& t, size_t mark); // bytes written since raw.size() was mark
-std::string
-screen_dump(const Term& t); // numbered rows, cursor and the tail of the raw bytes, for failures
+// DEC private mode n as last set by the program (off if never set).
+bool private_mode(const Term& t, int mode);
+// The bytes written since raw.size() was mark.
+std::string raw_since(const Term& t, size_t mark);
+// Numbered rows, the cursor and the tail of the raw bytes, for failure messages.
+std::string screen_dump(const Term& t);
 
-// Keys and mouse, encoded as xterm sends them.
-std::string key_bytes(Key k, int mods = 0,
-                      bool appCursor = false);   // appCursor: DECCKM set by the program
-std::string ctrl(char letter);                   // Ctrl+letter (also @ [ \ ] ^ _ and space)
-std::string alt(std::string_view text);          // Alt+text: ESC and the text in one write
-void send(Term& t, std::string_view bytes);      // one write; a lone ESC gets the Esc treatment
-void send_text(Term& t, std::string_view utf8);  // typed text
-void send_key(Term& t, Key k, int mods = 0);     // a named key, following the program's DECCKM mode
-void send_paste(Term& t, std::string_view utf8); // bracketed when the program enabled mode 2004
+// ---- Keys and mouse, encoded as xterm sends them.
+
+// A named key's bytes; appCursor: the program set DECCKM (plain cursor keys as SS3).
+std::string key_bytes(Key k, int mods = 0, bool appCursor = false);
+// Ctrl+letter (also @ [ backslash ] ^ _ ? and space).
+std::string ctrl(char letter);
+// Alt+text: ESC and the text, to go in one write.
+std::string alt(std::string_view text);
+// One write; a lone ESC is followed by escGapMs without input.
+void send(Term& t, std::string_view bytes);
+// Typed text (UTF-8).
+void send_text(Term& t, std::string_view utf8);
+// A named key, following the program's DECCKM mode.
+void send_key(Term& t, Key k, int mods = 0);
+// Pasted text, bracketed when the program enabled mode 2004.
+void send_paste(Term& t, std::string_view utf8);
+// SGR mouse report: CSI < code;col+1;row+1 M for a press or motion, m for a release.
+std::string mouse_report(int code, int row, int col, bool press);
+// Button press, release, and both; mods are MOD_ flags (report bits 4, 8, 16).
 void mouse_press(Term& t, int row, int col, int button = MOUSE_LEFT, int mods = 0);
 void mouse_release(Term& t, int row, int col, int button = MOUSE_LEFT, int mods = 0);
-void mouse_click(Term& t, int row, int col, int button = MOUSE_LEFT,
-                 int mods = 0); // press and release
-void mouse_double_click(Term& t, int row, int col,
-                        int button = MOUSE_LEFT); // two clicks in quick succession
-void mouse_drag(Term& t, int row, int col, int button = MOUSE_LEFT,
-                int mods = 0);                            // motion with a button held
-void mouse_move(Term& t, int row, int col, int mods = 0); // motion with no button
+void mouse_click(Term& t, int row, int col, int button = MOUSE_LEFT, int mods = 0);
+// Two clicks in quick succession.
+void mouse_double_click(Term& t, int row, int col, int button = MOUSE_LEFT);
+// Motion with a button held (code + 32).
+void mouse_drag(Term& t, int row, int col, int button = MOUSE_LEFT, int mods = 0);
+// Motion with no button (code 35).
+void mouse_move(Term& t, int row, int col, int mods = 0);
+// Wheel up (64) or down (65).
 void mouse_wheel(Term& t, int row, int col, bool up, int mods = 0);
-std::string mouse_report(int code, int row, int col,
-                         bool press); // CSI < code;col+1;row+1 M (press) or m
 
 } // namespace e2e

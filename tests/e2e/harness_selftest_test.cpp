@@ -53,7 +53,8 @@ bool process_gone(pid_t pid) {
 TEST(E2eHarness, ScreenTextColoursAndCursor) {
     Term t;
     ASSERT_TRUE(start(t, sh("printf '\\033[2J\\033[1;1Hplain \\342\\224\\202\\303\\251"
-                            "\\033[3;5Hab\\033[4;5Hcd\\033[7;20H\\033[?25l'")));
+                            "\\033[3;5Hab\\033[4;5Hcd\\033[7;20H\\033[?25l"
+                            "\\033]2;The title\\007\\007'")));
     ASSERT_EQ(wait_exit(t), 0);
     EXPECT_EQ(row_text(t, 0), "plain │é" + std::string(72, ' '));
     EXPECT_EQ(cell_text(t, 0, 6), "│");
@@ -65,6 +66,8 @@ TEST(E2eHarness, ScreenTextColoursAndCursor) {
     EXPECT_FALSE(cursor_visible(t));
     EXPECT_TRUE(screen_contains(t, "plain │"));
     EXPECT_FALSE(screen_contains(t, "abcd"));
+    EXPECT_EQ(t.title, "The title");
+    EXPECT_EQ(t.bells, 1);
 }
 
 TEST(E2eHarness, ColoursMapToPcOrder) {
@@ -266,24 +269,31 @@ TEST(E2eHarness, TeardownKillsTheProgramAndItsChildren) {
 
 TEST(E2eHarness, OwnHomeDirectoriesAndEnvironment) {
     std::string root;
+    setenv("DK_DRIVES", "D=/mnt", 1);
+    setenv("E2E_SELFTEST_GONE", "1", 1);
     {
         TempHome home;
         root = home.root;
         std::filesystem::create_directories(home.work + "/locked/inner");
         chmod((home.work + "/locked").c_str(), 0500);
         Term t;
-        StartOptions opt = sh("printf '%s\\n%s\\n%s\\n%s\\n%s\\n%s\\n%s\\n' \"$HOME\" "
-                              "\"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" \"$TERM\" \"$(pwd)\" "
-                              "\"$FOO\" \"${DISPLAY-none}\"");
-        opt.env = {{"FOO", "bar"}};
+        StartOptions opt = sh("for v in \"$HOME\" \"$XDG_CONFIG_HOME\" \"$XDG_CACHE_HOME\" "
+                              "\"$TERM\" \"$SHELL\" \"$(pwd)\" \"$FOO\" \"${DISPLAY-none}\" "
+                              "\"${DK_DRIVES-none}\" \"${E2E_SELFTEST_GONE-none}\"; "
+                              "do printf '%s\\n' \"$v\"; done");
+        opt.env = {{"FOO", "bar"}, {"DISPLAY", ":9"}};
+        opt.unsetEnv = {"E2E_SELFTEST_GONE", "DISPLAY"};
         opt.home = &home;
         ASSERT_TRUE(start(t, opt));
         ASSERT_EQ(wait_exit(t), 0);
         const std::string expected[] = {home.home, home.config, home.cache, "xterm-256color",
-                                        home.work, "bar",       "none"};
+                                        "/bin/sh", home.work,   "bar",      ":9",
+                                        "none",    "none"};
         for (int i = 0; i < int(std::size(expected)); i++)
             EXPECT_EQ(row_text(t, i), expected[i] + std::string(80 - expected[i].size(), ' '));
     }
+    unsetenv("DK_DRIVES");
+    unsetenv("E2E_SELFTEST_GONE");
     EXPECT_FALSE(std::filesystem::exists(root));
 }
 
@@ -317,6 +327,20 @@ TEST(E2eHarness, AlternateScreenAndModesGivenBack) {
     EXPECT_FALSE(private_mode(t, 1049));
     EXPECT_TRUE(cursor_visible(t));
     EXPECT_NE(raw_since(t, mark).find("\x1b[?1049l"), std::string::npos);
+}
+
+TEST(E2eHarness, WaitQuietWaitsForAPause) {
+    Term t;
+    ASSERT_TRUE(start(t, sh("printf A; sleep 0.1; printf B; sleep 5")));
+    ASSERT_TRUE(wait_text(t, "A"));
+    EXPECT_TRUE(wait_quiet(t, 400));
+    EXPECT_TRUE(screen_contains(t, "AB"));
+
+    Term busy;
+    ASSERT_TRUE(start(busy, sh("while :; do printf x; sleep 0.01; done")));
+    auto before = std::chrono::steady_clock::now();
+    EXPECT_FALSE(wait_quiet(busy, 200, 400));
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::milliseconds(1000));
 }
 
 TEST(E2eHarness, WaitingFailsWithAScreenDump) {

@@ -1,0 +1,161 @@
+// Frame building: changed runs only, minimal moves, SGR on attribute change.
+#include "platform/renderer.h"
+
+#include <cstring>
+
+namespace {
+
+// PC colour order (blue, green, cyan, red, magenta, brown, grey) -> ANSI
+// order (red, green, yellow, blue, magenta, cyan, white).
+constexpr int PC_TO_ANSI[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int fg_code(int attr) {
+    int c = attr & 0x0F;
+    return (c & 8 ? 90 : 30) + PC_TO_ANSI[c & 7];
+}
+
+int bg_code(int attr) {
+    int c = (attr >> 4) & 0x0F;
+    return (c & 8 ? 100 : 40) + PC_TO_ANSI[c & 7];
+}
+
+void put_num(std::string& out, int n) { out += std::to_string(n); }
+
+std::string csi(int n, char final) {
+    std::string s = "\x1b[";
+    if (n != 1) s += std::to_string(n);
+    s += final;
+    return s;
+}
+
+void emit_cell(std::string& out, RenderState& st, const TermGrid& g, int codepage, int row,
+               int col) {
+    Cell c = g.front[size_t(row) * g.cols + col];
+    render_sgr(out, st.attr, cell_attr(c));
+    st.attr = cell_attr(c);
+    out += codepage_to_utf8(codepage, cell_char(c));
+    st.col = col + 1;
+    if (st.col >= g.cols) {
+        // At the right edge terminals differ (pending wrap); position it again.
+        st.row = -1;
+        st.col = -1;
+    }
+}
+
+// True when writing the unchanged cells from st.col up to col costs fewer
+// bytes than the move (same attribute, so no SGR is needed).
+bool reprint_cheaper(const TermGrid& g, const RenderState& st, int codepage, int row, int col,
+                     size_t moveCost) {
+    size_t cost = 0;
+    for (int c = st.col; c < col; c++) {
+        Cell cell = g.front[size_t(row) * g.cols + c];
+        if (cell_attr(cell) != st.attr) return false;
+        cost += std::strlen(codepage_to_utf8(codepage, cell_char(cell)));
+        if (cost >= moveCost) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void render_sgr(std::string& out, int oldAttr, int newAttr) {
+    if (oldAttr == newAttr) return;
+    out += "\x1b[";
+    if (oldAttr < 0) {
+        out += "0;";
+        put_num(out, fg_code(newAttr));
+        out += ';';
+        put_num(out, bg_code(newAttr));
+    } else {
+        bool fg = (oldAttr & 0x0F) != (newAttr & 0x0F);
+        bool bg = (oldAttr & 0xF0) != (newAttr & 0xF0);
+        if (fg) put_num(out, fg_code(newAttr));
+        if (fg && bg) out += ';';
+        if (bg) put_num(out, bg_code(newAttr));
+    }
+    out += 'm';
+}
+
+void render_move(std::string& out, RenderState& st, int row, int col) {
+    if (st.row == row && st.col == col) return;
+    std::string best = "\x1b[";
+    if (row != 0 || col != 0) {
+        best += std::to_string(row + 1);
+        if (col != 0) best += ';' + std::to_string(col + 1);
+    }
+    best += 'H';
+    auto consider = [&](std::string s) {
+        if (s.size() < best.size()) best = std::move(s);
+    };
+    if (st.row >= 0 && st.col >= 0) {
+        if (st.row == row) {
+            if (col == 0) consider("\r");
+            if (col > st.col) consider(csi(col - st.col, 'C'));
+            if (col < st.col) consider(col == st.col - 1 ? "\b" : csi(st.col - col, 'D'));
+        } else if (st.col == col) {
+            consider(csi(row > st.row ? row - st.row : st.row - row, row > st.row ? 'B' : 'A'));
+        } else if (col == 0 && row == st.row + 1) {
+            consider("\r\n"); // never from the last row, so it cannot scroll
+        }
+    }
+    out += best;
+    st.row = row;
+    st.col = col;
+}
+
+int render_cursor_shape(int percent) {
+    if (percent <= 0) return 0;
+    return percent < 50 ? 3 : 1;
+}
+
+void render_frame(TermGrid& g, RenderState& st, int codepage, std::string& out) {
+    bool all = !g.backValid;
+    if (all) {
+        // Unknown screen: cursor, SGR and cursor style are unknown too.
+        st = RenderState{};
+    }
+    for (int r = 0; r < g.rows; r++) {
+        int lo = all ? 0 : g.damageLo[r];
+        int hi = all ? g.cols : g.damageHi[r];
+        for (int c = lo; c < hi; c++) {
+            size_t i = size_t(r) * g.cols + c;
+            if (!all && g.front[i] == g.back[i]) continue;
+            if (st.row == r && st.col >= 0 && st.col < c) {
+                std::string move;
+                RenderState probe = st;
+                render_move(move, probe, r, c);
+                if (reprint_cheaper(g, st, codepage, r, c, move.size())) {
+                    for (int k = st.col; k < c; k++) emit_cell(out, st, g, codepage, r, k);
+                } else {
+                    out += move;
+                    st = probe;
+                }
+            } else {
+                render_move(out, st, r, c);
+            }
+            emit_cell(out, st, g, codepage, r, c);
+            g.back[i] = g.front[i];
+        }
+        g.damageLo[r] = g.cols;
+        g.damageHi[r] = 0;
+    }
+    g.backValid = true;
+
+    bool inside = g.cursorRow >= 0 && g.cursorRow < g.rows && g.cursorCol >= 0 &&
+                  g.cursorCol < g.cols;
+    int shape = inside ? render_cursor_shape(g.cursorSize) : 0;
+    if (shape == 0) {
+        if (st.cursorVisible != 0) out += "\x1b[?25l";
+        st.cursorVisible = 0;
+        return;
+    }
+    render_move(out, st, g.cursorRow, g.cursorCol);
+    if (st.cursorShape != shape) {
+        out += "\x1b[";
+        put_num(out, shape);
+        out += " q";
+        st.cursorShape = shape;
+    }
+    if (st.cursorVisible != 1) out += "\x1b[?25h";
+    st.cursorVisible = 1;
+}

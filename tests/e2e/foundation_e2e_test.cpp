@@ -1,0 +1,159 @@
+// The real dk in a pseudo-terminal: start-up, panels, key bar, switches, quit.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "tests/e2e/harness.h"
+
+using namespace e2e;
+
+namespace {
+
+void make_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A fixture tree in the home's work folder and dk started there.
+struct Dk {
+    TempHome home;
+    Term t;
+    explicit Dk(std::vector<std::string> extra = {}, int rows = 25, int cols = 80) {
+        mkdir((home.work + "/alpha").c_str(), 0755);
+        mkdir((home.work + "/beta").c_str(), 0755);
+        make_file(home.work + "/alpha/inner.txt", "inside\n");
+        make_file(home.work + "/readme.txt", "hello\n");
+        make_file(home.work + "/zeta.c", "int x;\n");
+        StartOptions o;
+        o.argv = {DK_BINARY};
+        for (auto& a : extra) o.argv.push_back(a);
+        o.home = &home;
+        o.rows = rows;
+        o.cols = cols;
+        o.env = {{"DK_DRIVES", ""}};
+        start(t, o);
+    }
+};
+
+std::string drive_path(const std::string& host) {
+    std::string s = "C:";
+    for (char c : host) s += c == '/' ? '\\' : c;
+    return s;
+}
+
+} // namespace
+
+TEST(Switches, ViewWithoutFileSaysSoAndExitsOne) {
+    TempHome home;
+    Term t;
+    ASSERT_TRUE(start(t, {DK_BINARY, "/v"}, &home));
+    EXPECT_EQ(wait_exit(t), 1);
+    EXPECT_NE(t.raw.find("No file specified"), std::string::npos);
+}
+
+TEST(Switches, UnknownSwitchNamesItselfWithoutLineFeed) {
+    TempHome home;
+    Term t;
+    ASSERT_TRUE(start(t, {DK_BINARY, "/x"}, &home));
+    EXPECT_EQ(wait_exit(t), 0);
+    EXPECT_NE(t.raw.find("Invalid switch: /x"), std::string::npos);
+    EXPECT_EQ(t.raw.find("Invalid switch: /x\n"), std::string::npos);
+}
+
+TEST(Startup, TwoPanelsKeyBarAndPrompt) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    std::string bar = row_text(dk.t, 24);
+    EXPECT_EQ(bar.substr(0, 5), "1Help");
+    EXPECT_NE(bar.find("2Menu"), std::string::npos);
+    EXPECT_NE(bar.find("9PullDn"), std::string::npos);
+    // Both frames on the top row, the left title holding the directory.
+    std::string top = row_text(dk.t, 0);
+    EXPECT_EQ(top.substr(0, 3), "╔");
+    std::string dir = drive_path(dk.home.work);
+    ASSERT_TRUE(wait_text(dk.t, dir + ">"));
+    // Entries: directories first, then files by name.
+    EXPECT_TRUE(screen_contains(dk.t, "alpha"));
+    EXPECT_TRUE(screen_contains(dk.t, "readme.txt"));
+    EXPECT_TRUE(screen_contains(dk.t, "\u25BASUBDIR\u25C4"));
+    EXPECT_TRUE(screen_contains(dk.t, "\u25BAUP-DIR\u25C4"));
+}
+
+TEST(Startup, QuitAsksAndEnds) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    send_key(dk.t, Key::F10);
+    ASSERT_TRUE(wait_text(dk.t, "Are you sure you want to exit RO/2 ?"));
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Are you sure"); }));
+    send_key(dk.t, Key::F10);
+    ASSERT_TRUE(wait_text(dk.t, "Are you sure you want to exit RO/2 ?"));
+    send_key(dk.t, Key::Enter);
+    EXPECT_EQ(wait_exit(dk.t), 0);
+    EXPECT_FALSE(private_mode(dk.t, 1049)); // alternate screen left
+}
+
+TEST(Navigation, EnterDirectoryAndComeBack) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    // Cursor starts on "..": Down to alpha, Enter.
+    send_key(dk.t, Key::Down);
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_text(dk.t, "inner.txt"));
+    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + "\\alpha>"));
+    send_key(dk.t, Key::PgUp, MOD_CTRL);
+    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + ">"));
+    // The cursor bar is back on alpha (Highlight 0x30 on a directory is Directory High 0x20).
+    ASSERT_TRUE(wait_for(dk.t, [&] {
+        for (int r = 1; r < 20; r++)
+            if (row_text(dk.t, r).find("alpha") != std::string::npos) return cell_attr(dk.t, r, 1) == 0x20;
+        return false;
+    }, 3000, "cursor on alpha"));
+}
+
+TEST(Navigation, TabSwitchesPanelAndPromptFollows) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    send_key(dk.t, Key::Down);
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_text(dk.t, "\\alpha>"));
+    send_key(dk.t, Key::Tab);
+    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + ">"));
+}
+
+TEST(CommandLine, TypingAndEditingKeys) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    send_text(dk.t, "echo abc");
+    std::string prompt = drive_path(dk.home.work) + ">";
+    ASSERT_TRUE(wait_text(dk.t, prompt + "echo abc"));
+    send_key(dk.t, Key::Backspace);
+    ASSERT_TRUE(wait_text(dk.t, prompt + "echo ab"));
+    send(dk.t, ctrl('s')); // left one
+    send(dk.t, ctrl('s'));
+    send_key(dk.t, Key::Del);
+    ASSERT_TRUE(wait_text(dk.t, prompt + "echo b"));
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 23).find("echo") == std::string::npos; }));
+}
+
+TEST(Panels, CtrlF1HidesLeftPanelAndRightBecomesActive) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    send_key(dk.t, Key::F1, MOD_CTRL);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left frame gone"));
+    EXPECT_EQ(cell_text(dk.t, 0, 40), "╔");
+    send_key(dk.t, Key::F1, MOD_CTRL);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left frame back"));
+}
+
+TEST(Panels, ResizeLaysTheScreenOutAgain) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    resize(dk.t, 30, 100);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 29).find("10Quit") != std::string::npos; },
+                         3000, "key bar on the new last row"));
+    EXPECT_EQ(cell_text(dk.t, 0, 50), "╔");
+}
