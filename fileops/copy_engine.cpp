@@ -47,9 +47,12 @@ void discard(const std::string& path) {
 }
 
 // The parts of a file's information a copy takes over: mode, attribute bits, times.
+// One call for all; when it fails (an attribute bit the target cannot
+// store), each part on its own so that the others are still kept.
 void apply_copied_info(FileHandle handle, const FileInfo& from, const std::string& targetName) {
     FileInfo info = from;
     info.name = targetName;
+    if (file_set_info(handle, info, INFO_MODE | INFO_ATTRIBUTES | INFO_TIMES) == 0) return;
     file_set_info(handle, info, INFO_MODE);
     file_set_info(handle, info, INFO_ATTRIBUTES);
     file_set_info(handle, info, INFO_TIMES);
@@ -58,6 +61,7 @@ void apply_copied_info(FileHandle handle, const FileInfo& from, const std::strin
 void apply_copied_info(const std::string& path, const FileInfo& from) {
     FileInfo info = from;
     info.name = last_component(path);
+    if (set_path_info(path, info, INFO_MODE | INFO_ATTRIBUTES | INFO_TIMES) == 0) return;
     set_path_info(path, info, INFO_MODE);
     set_path_info(path, info, INFO_ATTRIBUTES);
     set_path_info(path, info, INFO_TIMES);
@@ -93,9 +97,8 @@ int create_temporary(const std::string& target, uint64_t size, std::string& temp
     int rc = ERR_ACCESS_DENIED;
     for (int attempt = 0; attempt < TEMP_ATTEMPTS; attempt++) {
         temporary = temporary_name(target, attempt);
-        FileInfo info;
-        if (exists(temporary, info)) continue;
         rc = file_create(temporary, size, false, handle);
+        FileInfo info;
         if (rc != ERR_ACCESS_DENIED || !exists(temporary, info)) return rc;
     }
     return rc;
@@ -161,7 +164,8 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         record.sourceFault = readFailed;
     }
     FileInfo after, written;
-    if (rc == 0 && file_query_info(in, after) == 0) {
+    record.source.atime = before.atime;
+    if (rc == 0 && record.verify && file_query_info(in, after) == 0) {
         // Attribute bits as the path query gave them (hidden by name included),
         // the access time from before the reading, the rest from after it.
         record.source.size = after.size;
@@ -174,8 +178,9 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     file_close(in);
     if (rc == 0) {
         apply_copied_info(out, record.source, last_component(target));
-        // The copy must hold every byte that was read.
-        if (file_query_info(out, written) != 0 || written.size != copied) rc = ERR_WRITE_FAULT;
+        // A move's copy must hold every byte that was read.
+        if (record.verify && (file_query_info(out, written) != 0 || written.size != copied))
+            rc = ERR_WRITE_FAULT;
     }
     int closeRc = file_close(out);
     if (rc == 0) rc = closeRc;
@@ -293,7 +298,9 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
     OperationScope scope;
     CopyRecord local;
     CopyRecord& record = recordOut ? *recordOut : local;
+    bool verify = record.verify, seenMissing = record.targetSeenMissing;
     record = CopyRecord();
+    record.verify = verify;
     draw(ui, progress);
     FileInfo info;
     int rc = query_path_info(source, info);
@@ -313,7 +320,7 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
         return answer == 27 ? -1 : 1;
     }
     FileInfo existing;
-    if (exists(target, existing)) {
+    if (!seenMissing && exists(target, existing)) {
         record.targetExists = true;
         if (!overwrite) return ERR_ACCESS_DENIED;
         if (same_file(source, target)) return ERR_ACCESS_DENIED;

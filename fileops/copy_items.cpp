@@ -47,8 +47,7 @@ int ask_overwrite(const FileOpUi& ui, const std::string& target) {
 // The refusals common to copies and moves; 0 when the item may go on.
 int refuse_item(const FileOpUi& ui, const std::string& source, const std::string& target,
                 bool move, bool& existed) {
-    FileInfo src, tgt;
-    bool haveSource = query_path_info(source, src) == 0;
+    FileInfo tgt;
     existed = query_path_info(target, tgt) == 0;
     bool same = existed && same_file(source, target);
     bool caseRename = move && same && parent_path(source) == parent_path(target) &&
@@ -62,12 +61,14 @@ int refuse_item(const FileOpUi& ui, const std::string& source, const std::string
         ask(ui, "File cannot overwrite itself", source, 0);
         return ERR_ACCESS_DENIED;
     }
-    if (haveSource && is_real_directory(src) && !same && path_inside(target, source)) {
-        ask(ui, move ? "Cannot move a directory into itself" : "Cannot copy a directory into itself",
-            source, 0);
-        return 1;
-    }
     return 0;
+}
+
+// The message for a directory given a target inside itself.
+int refuse_circular(const FileOpUi& ui, const std::string& source, bool move) {
+    ask(ui, move ? "Cannot move a directory into itself" : "Cannot copy a directory into itself",
+        source, 0);
+    return 1;
 }
 
 bool times_close(const FileTime& a, const FileTime& b) { return std::llabs(a.sec - b.sec) <= 2; }
@@ -165,10 +166,13 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
     int refused = refuse_item(ui, source, target, false, existed);
     if (refused) return refused;
     bool overwriteThis = false;
+    bool seenMissing = !existed; // only for the first attempt: a retry looks again
     uint64_t startDone = progress ? progress->done : 0;
     for (;;) {
         if (progress) progress->done = startDone;
         CopyRecord record;
+        record.targetSeenMissing = seenMissing;
+        seenMissing = false;
         int rc = copy_path(source, target, overwriteThis, progress, ui, &record);
         if (rc == 0) {
             copy_description(source, target, stream);
@@ -176,6 +180,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
         }
         if (rc == -1 || rc == -2) return -1;
         if (rc == 1) return 1;
+        if (rc == ERR_CIRCULARITY_REQUESTED) return refuse_circular(ui, source, false);
         if (rc == ERR_ACCESS_DENIED && record.targetExists && !overwriteThis) {
             int answer = ask_overwrite(ui, target);
             if (answer == 27) return -1;
@@ -198,6 +203,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
     if (refused) return refused;
     bool overwriteThis = false;
     uint64_t startDone = progress ? progress->done : 0;
+    uint64_t startTotal = progress ? progress->total : 0;
     for (;;) {
         int rc;
         CopyRecord record;
@@ -209,6 +215,10 @@ int move_item(const std::string& source, const std::string& target, int k, int n
                 if (ui.show_progress) ui.show_progress(ui.context, *progress);
             }
             rc = move_path(source, target);
+            if (progress) {
+                progress->done = startDone;
+                progress->total = startTotal;
+            }
             if (rc == 0) {
                 move_description(source, target, stream);
                 return 0;
@@ -220,7 +230,11 @@ int move_item(const std::string& source, const std::string& target, int k, int n
             }
         }
         if (copied) {
-            if (progress) progress->done = startDone;
+            if (progress) {
+                progress->done = startDone;
+                progress->total = startTotal;
+            }
+            record.verify = true;
             rc = copy_path(source, target, overwriteThis || overwriteAll, progress, ui, &record);
             if (rc == 0) {
                 if (record.changed) {
@@ -262,6 +276,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
                 return 0;
             }
         }
+        if (rc == ERR_CIRCULARITY_REQUESTED) return refuse_circular(ui, source, true);
         int result = rc;
         const std::string& name =
             rc == ERR_ACCESS_DENIED && !record.sourceFault && !existed ? target : source;

@@ -48,14 +48,18 @@ struct FileOpUi {
     bool (*stop_requested)(void* context) = nullptr;
 };
 
-// What copy_path learnt about a file it copied (for the checks of a move).
+// What the caller of copy_path asks for, and what it learnt about the copy.
 struct CopyRecord {
-    bool sourceFault = false; // the error code concerns the source, not the target
+    // Asked by the caller.
+    bool verify = false;           // a move: check that the copy is whole and the source unchanged
+    bool targetSeenMissing = false; // the caller has just found no target
+    // Learnt.
+    bool sourceFault = false;  // the error code concerns the source, not the target
     bool targetExists = false; // the target was there already
     bool isDirectory = false;
     bool isLink = false;
-    bool changed = false;     // the source changed while it was read
-    FileInfo source;          // the source as it was when its data had been read
+    bool changed = false;      // the source changed while it was read (verify only)
+    FileInfo source;           // the source as it was when its data had been read
 };
 
 // Answer-for-all flags of one command, and the depth of a running tree deletion.
