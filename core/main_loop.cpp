@@ -274,7 +274,7 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
         if (!p.showing || p.type != TYPE_FILES || !p.window) return;
         int offset = ev.row - 1;
         if (p.style == STYLE_BRIEF) {
-            int pitch = columns / 2 - 2 > 40 ? 22 : 13;
+            int pitch = brief_pitch();
             int within = ev.column - (p.window->left - 1) - 1; // 0 = first interior cell
             int col = within < 0 ? 0 : within / pitch;
             if (col > 2) col = 2;

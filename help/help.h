@@ -23,3 +23,6 @@ const HelpTopic* find_help_topic(int topic);
 std::vector<uint8_t> encode_help(const std::vector<HelpTopic>& topics);
 // Parses the readable help source ("@topic N" lines start topics).
 std::vector<HelpTopic> parse_help_source(const std::string& text, std::string& error);
+// Help source text from UTF-8 to code page 437; false with an error for
+// bytes that are not UTF-8 or characters the code page cannot hold.
+bool help_source_to_codepage(const std::string& in, std::string& out, std::string& error);

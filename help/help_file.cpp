@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "help/help.h"
+#include "platform/term.h"
 
 namespace {
 std::vector<HelpTopic> loaded;
@@ -101,3 +102,42 @@ std::vector<HelpTopic> parse_help_source(const std::string& text, std::string& e
         while (!t.lines.empty() && t.lines.back().empty()) t.lines.pop_back();
     return topics;
 }
+
+// UTF-8 to code page 437; characters it cannot hold are an error.
+bool help_source_to_codepage(const std::string& in, std::string& out, std::string& error) {
+    size_t i = 0;
+    int line = 1;
+    while (i < in.size()) {
+        uint8_t c = uint8_t(in[i]);
+        uint32_t cp;
+        int n;
+        if (c < 0x80) cp = c, n = 1;
+        else if ((c & 0xE0) == 0xC0) cp = c & 0x1F, n = 2;
+        else if ((c & 0xF0) == 0xE0) cp = c & 0x0F, n = 3;
+        else if ((c & 0xF8) == 0xF0) cp = c & 0x07, n = 4;
+        else {
+            error = "line " + std::to_string(line) + ": bad UTF-8";
+            return false;
+        }
+        if (i + size_t(n) > in.size()) {
+            error = "line " + std::to_string(line) + ": truncated UTF-8";
+            return false;
+        }
+        for (int k = 1; k < n; k++) cp = cp << 6 | (uint8_t(in[i + size_t(k)]) & 0x3F);
+        i += size_t(n);
+        if (cp == '\n') line++;
+        if (cp < 0x80) {
+            out += char(cp);
+            continue;
+        }
+        int b = codepoint_to_codepage(437, cp);
+        if (b < 0) {
+            error = "line " + std::to_string(line) + ": character U+" + std::to_string(cp) +
+                    " is not in code page 437";
+            return false;
+        }
+        out += char(b);
+    }
+    return true;
+}
+

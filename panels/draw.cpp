@@ -23,9 +23,9 @@ constexpr char SEP_UP = '\xC1', SEP_DOWN = '\xC2';
 
 int half_width() { return columns / 2; }
 int inner_width() { return half_width() - 2; }
-bool wide_layout() { return inner_width() > 40; }
+bool wide_layout() { return panel_wide_layout(); }
 uint8_t colour(int slot) { return settings.colours[slot]; }
-int pitch() { return wide_layout() ? 22 : 13; }
+int pitch() { return brief_pitch(); }
 
 // Inner columns of the vertical separators of a style's list rows.
 std::vector<int> list_separators(int style, bool wide) {
@@ -59,6 +59,10 @@ void select_whole(Panel& p) {
 bool is_directory(const FileEntry& e) { return e.attributes & ATTR_DIRECTORY; }
 
 } // namespace
+
+bool panel_wide_layout() { return inner_width() >= 64; }
+
+int brief_pitch() { return panel_wide_layout() ? 22 : 13; }
 
 void format_entry_time(uint16_t time, int timemode, char out[8]) {
     int hours = time >> 11, minutes = (time >> 5) & 63;
@@ -121,7 +125,7 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
         else if (p.style == STYLE_BRIEF) marks = wide ? std::vector<int>{23, 45} : std::vector<int>{14, 27};
         else marks = wide ? std::vector<int>{12} : std::vector<int>{10};
         for (int m : marks)
-            if (m >= 1 && m <= W) line[size_t(m - 1)] = TEE_DOWN;
+            if (m > 1 && m < W) line[size_t(m - 1)] = TEE_DOWN;
     }
     put_text(1, 1, line.c_str());
     set_attribute(titleColour);
@@ -247,15 +251,18 @@ void draw_panel(Panel& p) {
     sep[size_t(W - 1)] = SEP_RIGHT;
     if (p.style != STYLE_TREE) {
         if (p.style != STYLE_FULL)
-            for (int c : full_columns(wide)) sep[size_t(c)] = SEP_DOWN;
-        for (int c : list_separators(p.style, wide)) sep[size_t(c)] = SEP_UP;
+            for (int c : full_columns(wide))
+            if (c < W - 1) sep[size_t(c)] = SEP_DOWN;
+        for (int c : list_separators(p.style, wide))
+            if (c < W - 1) sep[size_t(c)] = SEP_UP;
     }
     put_text(1, L + 2, sep.c_str());
     std::string bottom(size_t(W), DBL_H);
     bottom[0] = '\xC8';
     bottom[size_t(W - 1)] = '\xBC';
     if (p.style == STYLE_BRIEF || p.style == STYLE_WIDE)
-        for (int c : full_columns(wide)) bottom[size_t(c)] = TEE_UP;
+        for (int c : full_columns(wide))
+            if (c < W - 1) bottom[size_t(c)] = TEE_UP;
     put_text(1, L + 4, bottom.c_str());
     if (p.count > 0 && p.top + p.cursorRow >= p.count) {
         int last = p.count - 1;

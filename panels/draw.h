@@ -4,6 +4,11 @@
 
 #include "panels/panel.h"
 
+// The wide layout (132 columns) needs an inner width of 64; narrower panels
+// use the narrow layout, clipped where they are narrower still.
+bool panel_wide_layout();
+// Column pitch of the brief style.
+int brief_pitch();
 // Top frame line with the path as title in the given colour.
 void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock);
 // The whole interior, separator and bottom lines; recomputes pageSize.

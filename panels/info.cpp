@@ -47,7 +47,7 @@ void draw_info_view(Panel& p) {
     }
     MemoryInfo mem;
     query_memory(mem);
-    int D = I > 40 ? 13 : 0;
+    int D = panel_wide_layout() ? 13 : 0;
     uint64_t unit = space.unitSize ? space.unitSize : 1;
     auto figure = [&](int row, uint64_t value, const std::string& text) {
         char num[FORMAT_NUMBER_SIZE];

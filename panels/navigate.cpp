@@ -23,7 +23,7 @@ namespace {
 
 bool is_files(const Panel& p) { return p.showing && p.window && p.type == TYPE_FILES; }
 bool is_dir(const FileEntry& e) { return e.attributes & ATTR_DIRECTORY; }
-bool wide_layout() { return columns / 2 - 2 > 40; }
+bool wide_layout() { return panel_wide_layout(); }
 
 void select_list_area(Panel& p) {
     Window* w = p.window;
@@ -37,7 +37,7 @@ void draw_entry_at(Panel& p, int k) {
     int off = k - p.top;
     select_list_area(p);
     if (p.style == STYLE_BRIEF && listRows > 0)
-        move_cursor((off / listRows) * (wide_layout() ? 22 : 13) + 1, off % listRows + 1);
+        move_cursor((off / listRows) * brief_pitch() + 1, off % listRows + 1);
     else move_cursor(1, off + 1);
     draw_entry(*p.entries[k], p.style, 0, wide_layout(), columns / 2 - 2);
 }
@@ -56,7 +56,7 @@ void blank_row(Panel& p, int row) {
         for (int c : fullCols[wide])
             if (c <= I) s[size_t(c - 1)] = '\xB3';
     } else if (p.style == STYLE_WIDE) {
-        s[size_t((wide ? 11 : 9) - 1)] = '\xB3';
+        if ((wide ? 11 : 9) <= I) s[size_t((wide ? 11 : 9) - 1)] = '\xB3';
     }
     select_list_area(p);
     put_text(1, row, s.c_str());

@@ -73,10 +73,12 @@ constexpr Alias ALIASES_850[] = {
     {0x03BC, 0xE6},
 };
 
-const uint16_t* high_half(int codepage) { return codepage == 850 ? HIGH_850 : HIGH_437; }
+const uint16_t* high_half(int codepage) {
+    return codepage == 850 ? HIGH_850 : HIGH_437;
+}
 
 struct Table {
-    std::array<std::array<char, 5>, 256> utf8{};         // shown text of each byte
+    std::array<std::array<char, 5>, 256> utf8{};       // shown text of each byte
     std::vector<std::pair<uint32_t, uint8_t>> reverse; // code point -> byte, sorted
 };
 
@@ -102,9 +104,11 @@ Table build_table(int codepage) {
         add(LOW_GLYPHS[b], uint8_t(b));
     add(GLYPH_7F, 0x7F);
     if (codepage == 850)
-        for (const Alias& a : ALIASES_850) add(a.cp, a.ch);
+        for (const Alias& a : ALIASES_850)
+            add(a.cp, a.ch);
     else
-        for (const Alias& a : ALIASES_437) add(a.cp, a.ch);
+        for (const Alias& a : ALIASES_437)
+            add(a.cp, a.ch);
     std::sort(t.reverse.begin(), t.reverse.end());
     return t;
 }
@@ -117,7 +121,9 @@ const Table& table_for(int codepage) {
 
 } // namespace
 
-bool codepage_known(int codepage) { return codepage == 437 || codepage == 850; }
+bool codepage_known(int codepage) {
+    return codepage == 437 || codepage == 850;
+}
 
 uint32_t codepage_codepoint(int codepage, uint8_t ch) {
     if (ch < 0x20) return LOW_GLYPHS[ch];

@@ -65,18 +65,18 @@ enum : uint8_t {
 };
 
 struct InputDecoder {
-    int codepage = 437;          // typed and pasted text is turned into this code page
-    bool backspaceIs8 = false;   // Backspace sends 0x08; 0x7F is then Ctrl-Backspace
-    bool inPaste = false;        // between ESC [200~ and ESC [201~
-    bool pasteCR = false;        // the last pasted byte was CR (CR LF is one Enter)
-    bool modifierKeys = false;   // modifier keys report press and release (keyboard protocol)
-    uint8_t held = 0;            // HELD_ bits, when modifierKeys
-    uint16_t lastMods = 0;       // shift flags of the last key or mouse report, otherwise
-    uint16_t locks = 0;          // Scroll/Num/Caps Lock and Insert flags
-    int altCompose = -1;         // value typed on the keypad while Alt is held; -1 none
+    int codepage = 437;        // typed and pasted text is turned into this code page
+    bool backspaceIs8 = false; // Backspace sends 0x08; 0x7F is then Ctrl-Backspace
+    bool inPaste = false;      // between ESC [200~ and ESC [201~
+    bool pasteCR = false;      // the last pasted byte was CR (CR LF is one Enter)
+    bool modifierKeys = false; // modifier keys report press and release (keyboard protocol)
+    uint8_t held = 0;          // HELD_ bits, when modifierKeys
+    uint16_t lastMods = 0;     // shift flags of the last key or mouse report, otherwise
+    uint16_t locks = 0;        // Scroll/Num/Caps Lock and Insert flags
+    int altCompose = -1;       // value typed on the keypad while Alt is held; -1 none
     MouseDecoderState mouse;
-    std::string pending;         // bytes of an unfinished item
-    uint32_t lastByteMs = 0;     // when bytes last arrived
+    std::string pending;     // bytes of an unfinished item
+    uint32_t lastByteMs = 0; // when bytes last arrived
 };
 
 // Next byte, -1 at the end.

@@ -37,8 +37,10 @@ MouseDecodeResult mouse_decode_sgr(MouseDecoderState& st, int b, int x, int y, b
         uint16_t bits = uint16_t((st.left ? 0x02 : 0) | (st.right ? 0x08 : 0));
         return packet(bits ? bits : 0x01, x, y, nowMs, out);
     }
-    bool* held = button == 0 ? &st.left : button == 2 ? &st.right : button == 1 ? &st.middle
-                                                                               : nullptr;
+    bool* held = button == 0   ? &st.left
+                 : button == 2 ? &st.right
+                 : button == 1 ? &st.middle
+                               : nullptr;
     if (!held) return MOUSE_NONE;
     *held = !release;
     if (button == 1) return MOUSE_NONE;

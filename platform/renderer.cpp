@@ -19,7 +19,9 @@ int bg_code(int attr) {
     return (c & 8 ? 100 : 40) + PC_TO_ANSI[c & 7];
 }
 
-void put_num(std::string& out, int n) { out += std::to_string(n); }
+void put_num(std::string& out, int n) {
+    out += std::to_string(n);
+}
 
 std::string csi(int n, char final) {
     std::string s = "\x1b[";
@@ -125,7 +127,8 @@ void render_frame(TermGrid& g, RenderState& st, int codepage, std::string& out) 
                 RenderState probe = st;
                 render_move(move, probe, r, c);
                 if (reprint_cheaper(g, st, codepage, r, c, move.size())) {
-                    for (int k = st.col; k < c; k++) emit_cell(out, st, g, codepage, r, k);
+                    for (int k = st.col; k < c; k++)
+                        emit_cell(out, st, g, codepage, r, k);
                 } else {
                     out += move;
                     st = probe;
@@ -141,8 +144,8 @@ void render_frame(TermGrid& g, RenderState& st, int codepage, std::string& out) 
     }
     g.backValid = true;
 
-    bool inside = g.cursorRow >= 0 && g.cursorRow < g.rows && g.cursorCol >= 0 &&
-                  g.cursorCol < g.cols;
+    bool inside =
+        g.cursorRow >= 0 && g.cursorRow < g.rows && g.cursorCol >= 0 && g.cursorCol < g.cols;
     int shape = inside ? render_cursor_shape(g.cursorSize) : 0;
     if (shape == 0) {
         if (st.cursorVisible != 0) out += "\x1b[?25l";

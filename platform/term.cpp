@@ -18,9 +18,9 @@
 
 namespace {
 
-constexpr int DETECT_WAIT_MS = 150;  // for the device attribute reply
-constexpr int RESIZE_WAIT_MS = 100;  // for the SIGWINCH of a granted size request
-constexpr int MAX_SIZE = 1000;       // rows and columns beyond this are taken as this
+constexpr int DETECT_WAIT_MS = 150; // for the device attribute reply
+constexpr int RESIZE_WAIT_MS = 100; // for the SIGWINCH of a granted size request
+constexpr int MAX_SIZE = 1000;      // rows and columns beyond this are taken as this
 constexpr size_t MAX_CLIPBOARD = 1 << 20;
 
 bool linux_console() {
@@ -39,9 +39,10 @@ std::string base64(const std::string& in) {
     std::string out;
     size_t i = 0;
     for (; i + 2 < in.size(); i += 3) {
-        uint32_t v = uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 |
-                     uint8_t(in[i + 2]);
-        for (int k = 18; k >= 0; k -= 6) out += abc[(v >> k) & 63];
+        uint32_t v =
+            uint32_t(uint8_t(in[i])) << 16 | uint32_t(uint8_t(in[i + 1])) << 8 | uint8_t(in[i + 2]);
+        for (int k = 18; k >= 0; k -= 6)
+            out += abc[(v >> k) & 63];
     }
     if (i < in.size()) {
         uint32_t v = uint32_t(uint8_t(in[i])) << 16;
@@ -155,7 +156,7 @@ bool term_open_fds(int inFd, int outFd) {
     s.decoder.backspaceIs8 = s.cooked.c_cc[VERASE] == 0x08;
     s.keys.clear();
     s.mice.clear();
-    termsig_install(inFd, s.cooked);
+    termsig_install(inFd, outFd, s.cooked);
     enter_raw(s);
     static bool atexitDone = false;
     if (!atexitDone) {
@@ -169,10 +170,13 @@ bool term_open_fds(int inFd, int outFd) {
     s.open = true;
     term_write_all(TERM_TITLE_PUSH TERM_ENTER_MODES);
     detect_keyboard(s);
+    if (!s.title.empty()) term_set_title(s.title);
     return true;
 }
 
-bool term_open() { return term_open_fds(STDIN_FILENO, STDOUT_FILENO); }
+bool term_open() {
+    return term_open_fds(STDIN_FILENO, STDOUT_FILENO);
+}
 
 void term_close() {
     TermState& s = term_state();
@@ -213,15 +217,18 @@ void term_resume() {
     s.breakKey = false;
     if (term_update_size()) s.resized = true;
     grid_invalidate(s.grid);
+    if (!s.title.empty()) term_set_title(s.title); // a program run may have set its own
     s.shown = RenderState{};
 }
 
-bool term_is_open() { return term_state().open; }
+bool term_is_open() {
+    return term_state().open;
+}
 
 void term_set_title(const std::string& title) {
     TermState& s = term_state();
-    if (!s.open) return;
-    s.pendingOut += "\x1b]2;" + codepage_text_to_utf8(s.codepage, title) + "\x07";
+    s.title = title;
+    if (s.open) s.pendingOut += "\x1b]2;" + codepage_text_to_utf8(s.codepage, title) + "\x07";
 }
 
 void term_set_codepage(int codepage) {
@@ -232,7 +239,9 @@ void term_set_codepage(int codepage) {
     grid_invalidate(grid()); // every glyph may have changed
 }
 
-int term_codepage() { return term_state().codepage; }
+int term_codepage() {
+    return term_state().codepage;
+}
 
 void term_size(int& rows, int& cols) {
     TermGrid& g = grid();
@@ -275,9 +284,13 @@ void term_write_cells(int row, int col, const Cell* cells, int n) {
     grid_write(grid(), row, col, cells, n);
 }
 
-void term_read_cells(int row, int col, Cell* out, int n) { grid_read(grid(), row, col, out, n); }
+void term_read_cells(int row, int col, Cell* out, int n) {
+    grid_read(grid(), row, col, out, n);
+}
 
-void term_fill(int row, int col, Cell cell, int n) { grid_fill(grid(), row, col, cell, n); }
+void term_fill(int row, int col, Cell cell, int n) {
+    grid_fill(grid(), row, col, cell, n);
+}
 
 void term_fill_attr(int row, int col, uint8_t attr, int n) {
     grid_fill_attr(grid(), row, col, attr, n);
@@ -299,11 +312,17 @@ void term_get_cursor(int& row, int& col) {
     col = g.cursorCol;
 }
 
-void term_set_cursor_size(int percent) { grid().cursorSize = std::clamp(percent, 0, 100); }
+void term_set_cursor_size(int percent) {
+    grid().cursorSize = std::clamp(percent, 0, 100);
+}
 
-int term_cursor_size() { return grid().cursorSize; }
+int term_cursor_size() {
+    return grid().cursorSize;
+}
 
-void term_redraw_all() { grid_invalidate(grid()); }
+void term_redraw_all() {
+    grid_invalidate(grid());
+}
 
 void term_flush() {
     TermState& s = term_state();
@@ -314,7 +333,9 @@ void term_flush() {
     if (!frame.empty()) term_write_all(frame);
 }
 
-uint64_t term_bytes_sent() { return term_state().bytesSent; }
+uint64_t term_bytes_sent() {
+    return term_state().bytesSent;
+}
 
 void term_set_clipboard(const std::string& utf8) {
     TermState& s = term_state();

@@ -50,18 +50,22 @@ void grid_resize(TermGrid& g, int rows, int cols) {
     g.backValid = false;
 }
 
-void grid_invalidate(TermGrid& g) { g.backValid = false; }
+void grid_invalidate(TermGrid& g) {
+    g.backValid = false;
+}
 
 void grid_write(TermGrid& g, int row, int col, const Cell* cells, int n) {
     int skip;
     if (!clip(g, row, col, n, skip)) return;
-    for (int i = 0; i < n; i++) set_cell(g, row, col + i, cells[skip + i]);
+    for (int i = 0; i < n; i++)
+        set_cell(g, row, col + i, cells[skip + i]);
 }
 
 void grid_fill(TermGrid& g, int row, int col, Cell cell, int n) {
     int skip;
     if (!clip(g, row, col, n, skip)) return;
-    for (int i = 0; i < n; i++) set_cell(g, row, col + i, cell);
+    for (int i = 0; i < n; i++)
+        set_cell(g, row, col + i, cell);
 }
 
 void grid_fill_attr(TermGrid& g, int row, int col, uint8_t attr, int n) {

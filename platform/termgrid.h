@@ -9,14 +9,14 @@
 struct TermGrid {
     int rows = 0;
     int cols = 0;
-    std::vector<Cell> front;       // wanted, rows * cols
-    std::vector<Cell> back;        // shown by the terminal when backValid
-    std::vector<int> damageLo;     // per row: first column changed since the last frame
-    std::vector<int> damageHi;     // per row: one past the last changed one (lo >= hi: none)
-    bool backValid = false;        // false: the terminal's cells are unknown, send all
+    std::vector<Cell> front;   // wanted, rows * cols
+    std::vector<Cell> back;    // shown by the terminal when backValid
+    std::vector<int> damageLo; // per row: first column changed since the last frame
+    std::vector<int> damageHi; // per row: one past the last changed one (lo >= hi: none)
+    bool backValid = false;    // false: the terminal's cells are unknown, send all
     int cursorRow = 0;
     int cursorCol = 0;
-    int cursorSize = 10;           // per cent of the cell, 0 hidden
+    int cursorSize = 10; // per cent of the cell, 0 hidden
 };
 
 constexpr Cell BLANK_CELL = 0x0720; // space, light grey on black

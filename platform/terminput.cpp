@@ -149,7 +149,9 @@ bool term_read_mouse(MousePacket& m) {
     return true;
 }
 
-uint16_t term_shift_state() { return input_shift_state(term_state().decoder); }
+uint16_t term_shift_state() {
+    return input_shift_state(term_state().decoder);
+}
 
 void term_flush_input() {
     TermState& s = term_state();
@@ -158,7 +160,9 @@ void term_flush_input() {
     s.mice.clear();
 }
 
-bool term_has_key_protocol() { return term_state().keyProtocol; }
+bool term_has_key_protocol() {
+    return term_state().keyProtocol;
+}
 
 bool term_take_break() {
     TermState& s = term_state();
@@ -167,4 +171,6 @@ bool term_take_break() {
     return termsig_take(TSIG_BREAK) || key;
 }
 
-bool term_take_terminate() { return termsig_take(TSIG_TERMINATE); }
+bool term_take_terminate() {
+    return termsig_take(TSIG_TERMINATE);
+}

@@ -17,8 +17,8 @@ termios raw_mode_from(const termios& cooked) {
     t.c_lflag &= ~tcflag_t(ICANON); // byte by byte, no line editing
     t.c_lflag &= ~tcflag_t(ECHO);   // nothing typed is echoed
     t.c_lflag &= ~tcflag_t(ECHONL);
-    t.c_lflag &= ~tcflag_t(IEXTEN); // Ctrl-V and Ctrl-O are keys
-    t.c_lflag |= ISIG;              // Ctrl-C stays SIGINT, the break signal ...
+    t.c_lflag &= ~tcflag_t(IEXTEN);  // Ctrl-V and Ctrl-O are keys
+    t.c_lflag |= ISIG;               // Ctrl-C stays SIGINT, the break signal ...
     t.c_cc[VQUIT] = _POSIX_VDISABLE; // ... but Ctrl-\ is the key 28
     t.c_cc[VSUSP] = _POSIX_VDISABLE; // and Ctrl-Z the key 26
 #ifdef VDSUSP

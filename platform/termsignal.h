@@ -11,8 +11,9 @@ enum TermSignal {
     TSIG_COUNT,
 };
 
-// Installs the handlers for the terminal on fd whose own settings are cooked.
-void termsig_install(int fd, const termios& cooked);
+// Installs the handlers for the terminal (settings on inFd, cooked its own;
+// output on outFd).
+void termsig_install(int inFd, int outFd, const termios& cooked);
 // Puts the previous handlers back.
 void termsig_remove();
 // Whether the terminal is in our modes now (what an emergency restore must undo).

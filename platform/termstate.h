@@ -13,21 +13,22 @@ struct TermState {
     bool suspended = false;
     int inFd = -1;
     int outFd = -1;
-    termios cooked{};            // the terminal's settings before we took it
+    termios cooked{}; // the terminal's settings before we took it
     TermGrid grid;
     RenderState shown;
     int codepage = 437;
-    std::string pendingOut;      // title, clipboard: sent with the next frame
+    std::string pendingOut; // title, clipboard: sent with the next frame
+    std::string title;      // last title set (code page text)
     uint64_t bytesSent = 0;
     InputDecoder decoder;
     std::deque<KeyPacket> keys;
     std::deque<MousePacket> mice;
-    bool keyProtocol = false;    // progressive keyboard protocol pushed
-    bool otherKeys = false;      // modifyOtherKeys on
-    bool deviceAttrs = false;    // device attribute reply seen
-    bool breakKey = false;       // Ctrl-C or Ctrl-Break came as a key
-    bool resized = false;        // not yet taken by term_take_resize
-    bool gone = false;           // the terminal went away (end of input)
+    bool keyProtocol = false; // progressive keyboard protocol pushed
+    bool otherKeys = false;   // modifyOtherKeys on
+    bool deviceAttrs = false; // device attribute reply seen
+    bool breakKey = false;    // Ctrl-C or Ctrl-Break came as a key
+    bool resized = false;     // not yet taken by term_take_resize
+    bool gone = false;        // the terminal went away (end of input)
 };
 
 // The one instance.

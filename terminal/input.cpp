@@ -26,10 +26,12 @@ int keypad_digit(uint8_t scan) {
 bool left_held(uint16_t b) { return b & 0x06; }
 bool right_held(uint16_t b) { return b & 0x18; }
 
-// Signals taken up at every poll.
-void take_signals() {
-    if (term_take_resize() && resize_hook) resize_hook();
+// Signals taken up at every poll; true when the terminal was resized.
+bool take_signals() {
+    bool resized = term_take_resize();
+    if (resized && resize_hook) resize_hook();
     if (term_take_break() && break_hook) break_hook();
+    return resized;
 }
 
 } // namespace
@@ -105,7 +107,8 @@ int read_input(int* scan, InputEvent* event) {
         k++;
         if (k >= 2) term_wait_input(k <= 100 ? 5 : 105);
         else term_flush();
-        take_signals();
+        // A resize wakes the caller with a code that is no command, so it can lay out again.
+        if (take_signals()) return SHIFT_CHANGE;
         int64_t now = time(nullptr);
         if (mouseActive) t0 = now;
         mouseActive = false;

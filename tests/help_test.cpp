@@ -106,8 +106,9 @@ TEST(HelpSource, TheShippedHelpHasEveryTopicTheProgramAsksFor) {
     ASSERT_TRUE(f);
     std::stringstream s;
     s << f.rdbuf();
-    std::string err;
-    auto topics = parse_help_source(s.str(), err);
+    std::string err, text;
+    ASSERT_TRUE(help_source_to_codepage(s.str(), text, err)) << err;
+    auto topics = parse_help_source(text, err);
     ASSERT_TRUE(err.empty()) << err;
     ASSERT_TRUE(load_help_bytes(encode_help(topics)));
     for (int topic : {0, 1, 2, 3, 4, 5, 6, 100, 101, 102, 103}) {

@@ -36,7 +36,8 @@ TEST(TermCodepage, EveryByteRoundTrips) {
 TEST(TermCodepage, PcGlyphsAndBoxDrawing) {
     const char* low = "☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼";
     std::string shown;
-    for (int b = 1; b < 32; b++) shown += codepage_to_utf8(437, uint8_t(b));
+    for (int b = 1; b < 32; b++)
+        shown += codepage_to_utf8(437, uint8_t(b));
     EXPECT_EQ(shown, low);
     EXPECT_STREQ(codepage_to_utf8(437, 0x7F), "⌂");
     EXPECT_STREQ(codepage_to_utf8(437, 0xC9), "╔");

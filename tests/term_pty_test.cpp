@@ -24,7 +24,7 @@ uint32_t now_ms() {
 }
 
 class TermPty : public ::testing::Test {
-protected:
+  protected:
     int master = -1, slave = -1;
     termios original{};
 
@@ -83,7 +83,9 @@ protected:
     }
 };
 
-bool has(const std::string& s, const std::string& part) { return s.find(part) != std::string::npos; }
+bool has(const std::string& s, const std::string& part) {
+    return s.find(part) != std::string::npos;
+}
 
 TEST_F(TermPty, OpenFindsTheKeyboardProtocolAndCloseUndoesEverything) {
     slave_raw();
@@ -100,7 +102,8 @@ TEST_F(TermPty, OpenFindsTheKeyboardProtocolAndCloseUndoesEverything) {
     term_close();
     term_close(); // twice is harmless
     std::string off = output();
-    for (const char* seq : {"\x1b[<u", "\x1b[?1000l", "\x1b[?1003l", "\x1b[?2004l", "\x1b[?25h", "\x1b[?1049l"})
+    for (const char* seq :
+         {"\x1b[<u", "\x1b[?1000l", "\x1b[?1003l", "\x1b[?2004l", "\x1b[?25h", "\x1b[?1049l"})
         EXPECT_TRUE(has(off, seq)) << seq;
     EXPECT_LT(off.find("\x1b[<u"), off.find("\x1b[?1049l")) << "protocol popped on its own screen";
     termios now{};
@@ -236,8 +239,10 @@ TEST_F(TermPty, TinyTerminalIsClippedNotCrashed) {
     EXPECT_EQ(rows, 3);
     EXPECT_EQ(cols, 7);
     Cell line[80];
-    for (Cell& c : line) c = make_cell('x', 0x1F);
-    for (int r = -2; r < 30; r++) term_write_cells(r, -5, line, 80);
+    for (Cell& c : line)
+        c = make_cell('x', 0x1F);
+    for (int r = -2; r < 30; r++)
+        term_write_cells(r, -5, line, 80);
     term_fill(24, 79, make_cell('y', 7), 10);
     term_fill_attr(-1, 0, 0x70, 200);
     term_scroll(0, 0, 24, 79, 3, make_cell(' ', 7));
@@ -351,16 +356,22 @@ TEST_F(TermPty, ContinueAfterAStopTakesTheTerminalAgain) {
     EXPECT_GE(output().size(), 2000u) << "redrawn whole";
 }
 
-TEST_F(TermPty, FatalSignalGivesTheTerminalBack) {
-    termios cooked = original;
+// Runs crash() in a child that has the terminal open; returns its wait status.
+template <typename F> int crash_child(int fd, F crash) {
     pid_t pid = fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
-        if (!term_open_fds(slave, slave)) _exit(2);
-        abort();
+        if (!term_open_fds(fd, fd)) _exit(2);
+        crash();
+        _exit(0);
     }
     int status = 0;
     waitpid(pid, &status, 0);
+    return status;
+}
+
+TEST_F(TermPty, FatalSignalGivesTheTerminalBack) {
+    termios cooked = original;
+    int status = crash_child(slave, [] { abort(); });
     ASSERT_TRUE(WIFSIGNALED(status)) << status;
     EXPECT_EQ(WTERMSIG(status), SIGABRT);
     std::string out = output();
@@ -368,6 +379,21 @@ TEST_F(TermPty, FatalSignalGivesTheTerminalBack) {
     EXPECT_TRUE(has(out, "\x1b[?1049l"));
     EXPECT_TRUE(has(out, "\x1b[?25h"));
     termios t{};
+    tcgetattr(slave, &t);
+    EXPECT_EQ(t.c_lflag, cooked.c_lflag);
+
+    // (Under a sanitizer its own handler reports and aborts instead.)
+    status = crash_child(slave, [] { raise(SIGSEGV); });
+    ASSERT_TRUE(WIFSIGNALED(status)) << status;
+    EXPECT_TRUE(has(output(), "\x1b[?1049l"));
+
+    // A real fault: the handler before ours (default or a sanitizer's) still runs.
+    status = crash_child(slave, [] {
+        volatile uintptr_t address = 16;
+        *reinterpret_cast<volatile int*>(address) = 1;
+    });
+    EXPECT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(has(output(), "\x1b[?1049l"));
     tcgetattr(slave, &t);
     EXPECT_EQ(t.c_lflag, cooked.c_lflag);
 }

@@ -23,7 +23,8 @@ struct Model {
     bool visible = true;
     std::string error;
 
-    Model(int r, int c) : rows(r), cols(c), text(size_t(r) * c, '?'), fg(text.size(), -1), bg(text.size(), -1) {}
+    Model(int r, int c)
+        : rows(r), cols(c), text(size_t(r) * c, '?'), fg(text.size(), -1), bg(text.size(), -1) {}
 
     void fail(const std::string& why) {
         if (error.empty()) error = why;
@@ -93,9 +94,12 @@ struct Model {
         char f = b[i++];
         auto n = [&](size_t k) { return k < p.size() && p[k] > 0 ? p[k] : 1; };
         if (priv) {
-            if (f == 'h' && p[0] == 25) visible = true;
-            else if (f == 'l' && p[0] == 25) visible = false;
-            else fail("private mode");
+            if (f == 'h' && p[0] == 25)
+                visible = true;
+            else if (f == 'l' && p[0] == 25)
+                visible = false;
+            else
+                fail("private mode");
         } else if (f == 'H') {
             row = n(0) - 1, col = n(1) - 1;
         } else if (f == 'A' || f == 'B' || f == 'C' || f == 'D') {
@@ -107,10 +111,14 @@ struct Model {
             if (f == 'D') col -= k;
         } else if (f == 'm') {
             for (int x : p) {
-                if (x <= 0) curFg = curBg = -1;
-                else if ((x >= 30 && x <= 37) || (x >= 90 && x <= 97)) curFg = x;
-                else if ((x >= 40 && x <= 47) || (x >= 100 && x <= 107)) curBg = x;
-                else fail("SGR " + std::to_string(x));
+                if (x <= 0)
+                    curFg = curBg = -1;
+                else if ((x >= 30 && x <= 37) || (x >= 90 && x <= 97))
+                    curFg = x;
+                else if ((x >= 40 && x <= 47) || (x >= 100 && x <= 107))
+                    curBg = x;
+                else
+                    fail("SGR " + std::to_string(x));
             }
         } else if (f == 'q' && inter == " ") {
             shape = p[0];
@@ -150,11 +158,14 @@ std::string frame(TermGrid& g, RenderState& st, int codepage = 437) {
     return out;
 }
 
-Cell C(char ch, uint8_t attr = 0x07) { return make_cell(uint8_t(ch), attr); }
+Cell C(char ch, uint8_t attr = 0x07) {
+    return make_cell(uint8_t(ch), attr);
+}
 
 void put(TermGrid& g, int row, int col, const std::string& text, uint8_t attr = 0x07) {
     std::vector<Cell> cells;
-    for (char ch : text) cells.push_back(C(ch, attr));
+    for (char ch : text)
+        cells.push_back(C(ch, attr));
     grid_write(g, row, col, cells.data(), int(cells.size()));
 }
 
@@ -195,8 +206,8 @@ TEST(TermRender, PcColourOrderMapsToAnsi) {
     for (int a = 0; a < 16; a++) {
         std::string out;
         render_sgr(out, 0x00, a | (a << 4));
-        std::string want = "\x1b[" + std::to_string(FG_CODE[a]) + ";" +
-                           std::to_string(FG_CODE[a] + 10) + "m";
+        std::string want =
+            "\x1b[" + std::to_string(FG_CODE[a]) + ";" + std::to_string(FG_CODE[a] + 10) + "m";
         if (a == 0) want = "";
         EXPECT_EQ(out, want) << a;
     }
@@ -268,8 +279,10 @@ TEST(TermRender, GridWritesAreClipped) {
     grid_read(g, 0, -1, row0, 6);
     grid_read(g, 1, 0, row1, 4);
     std::string got0, got1;
-    for (Cell c : row0) got0 += char(cell_char(c));
-    for (Cell c : row1) got1 += char(cell_char(c));
+    for (Cell c : row0)
+        got0 += char(cell_char(c));
+    for (Cell c : row1)
+        got1 += char(cell_char(c));
     EXPECT_EQ(got0, " cdef ");
     EXPECT_EQ(got1, "f  x");
     EXPECT_EQ(row0[0], BLANK_CELL);
@@ -280,11 +293,13 @@ TEST(TermRender, GridWritesAreClipped) {
 
 TEST(TermRender, ScrollMovesRowsInsideTheRectangle) {
     TermGrid g = make_grid(4, 3);
-    for (int r = 0; r < 4; r++) put(g, r, 0, std::string(3, char('a' + r)));
+    for (int r = 0; r < 4; r++)
+        put(g, r, 0, std::string(3, char('a' + r)));
     grid_scroll(g, 1, 1, 3, 2, 1, C('-'));
     auto row = [&](int r) {
         std::string s;
-        for (int c = 0; c < 3; c++) s += char(cell_char(g.front[size_t(r) * 3 + c]));
+        for (int c = 0; c < 3; c++)
+            s += char(cell_char(g.front[size_t(r) * 3 + c]));
         return s;
     };
     EXPECT_EQ(row(0), "aaa");

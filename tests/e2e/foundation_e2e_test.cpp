@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "tests/e2e/harness.h"
@@ -156,4 +157,74 @@ TEST(Panels, ResizeLaysTheScreenOutAgain) {
     ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 29).find("10Quit") != std::string::npos; },
                          3000, "key bar on the new last row"));
     EXPECT_EQ(cell_text(dk.t, 0, 50), "╔");
+}
+
+TEST(Panels, TinyTerminalsWorkClipped) {
+    Dk dk({}, 12, 40);
+    ASSERT_TRUE(wait_text(dk.t, "work>"));
+    for (auto size : {std::pair{8, 20}, std::pair{5, 10}, std::pair{30, 132}, std::pair{24, 100}}) {
+        resize(dk.t, size.first, size.second);
+        send_key(dk.t, Key::Down);
+        send_key(dk.t, Key::Tab);
+        ASSERT_TRUE(wait_quiet(dk.t, 100));
+    }
+    ASSERT_TRUE(wait_for(dk.t, [&] { return screen_contains(dk.t, "10Quit"); }, 3000, "key bar"));
+    send_key(dk.t, Key::F10);
+    ASSERT_TRUE(wait_text(dk.t, "Are you sure"));
+    send_key(dk.t, Key::Enter);
+    EXPECT_EQ(wait_exit(dk.t), 0);
+}
+
+TEST(Break, CtrlCAsksAndYesEndsWithStatusThree) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    send(dk.t, ctrl('c'));
+    ASSERT_TRUE(wait_text(dk.t, "Terminate RO/2 ?"));
+    send_text(dk.t, " "); // a blank asks again
+    ASSERT_TRUE(wait_text(dk.t, "Terminate RO/2 ?"));
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Terminate"); }, 3000, "box gone"));
+    send(dk.t, ctrl('c'));
+    ASSERT_TRUE(wait_text(dk.t, "Terminate RO/2 ?"));
+    send_key(dk.t, Key::Enter);
+    EXPECT_EQ(wait_exit(dk.t), 3);
+}
+
+TEST(Settings, IniNamedOnTheCommandLineIsReadAndSaved) {
+    TempHome home;
+    std::string ini = home.root + "/my.ini";
+    make_file(ini, "leftshowing=off\nclock=off\nleft=" + home.root + "/nothere\n");
+    Term t;
+    StartOptions o;
+    o.argv = {DK_BINARY, ini};
+    o.home = &home;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "10Quit"));
+    // Left panel off: its frame is missing and the right panel is active.
+    EXPECT_NE(cell_text(t, 0, 0), "╔");
+    EXPECT_EQ(cell_text(t, 0, 40), "╔");
+    send_key(t, Key::F9, MOD_SHIFT); // Save Setup
+    ASSERT_TRUE(wait_quiet(t, 100));
+    send_key(t, Key::F10);
+    ASSERT_TRUE(wait_text(t, "Are you sure"));
+    send_key(t, Key::Enter);
+    EXPECT_EQ(wait_exit(t), 0);
+    std::ifstream f(ini);
+    std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("leftshowing=off\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("rightshowing=on\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("colours=27 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 48 \n"), std::string::npos) << text;
+}
+
+TEST(Settings, LeftSettingNamingAFileIsIgnored) {
+    TempHome home;
+    make_file(home.root + "/plain", "x");
+    std::string ini = home.root + "/a.ini";
+    make_file(ini, "left=" + home.root + "/plain\n");
+    Term t;
+    StartOptions o;
+    o.argv = {DK_BINARY, ini};
+    o.home = &home;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, drive_path(home.work) + ">"));
 }
