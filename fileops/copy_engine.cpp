@@ -9,6 +9,7 @@
 
 #include "core/pool.h"
 #include "fileops/engine.h"
+#include "fileops/listing.h"
 #include "fileops/paths.h"
 #include "platform/xattr.h"
 
@@ -16,8 +17,6 @@ namespace {
 
 constexpr size_t COPY_CHUNK = 63488;   // bytes per read and write
 constexpr int TEMP_ATTEMPTS = 100;
-constexpr int FIND_BATCH = 256;
-constexpr uint16_t FIND_ALL = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE;
 
 // Directories made by the copies now running, so that a source tree that
 // reaches its own copy (through a mount or a link above it) is not walked into.
@@ -236,53 +235,30 @@ int copy_directory(const std::string& source, const std::string& target, bool ov
     bool tracked = query_path_info(target, made) == 0;
     if (tracked) madeDirectories.emplace_back(made.device, made.inode);
 
-    bool incomplete = false;
-    FindHandle find = nullptr;
-    std::vector<FileInfo> records;
-    int result = 0;
-    rc = find_first(join_path(source, "*"), FIND_ALL, find, records, FIND_BATCH);
-    if (rc != 0 && rc != ERR_NO_MORE_FILES) {
-        record.sourceFault = true;
-        result = rc;
-    }
-    while (rc == 0 && result == 0) {
-        for (const FileInfo& r : records) {
-            if (r.name == "." || r.name == "..") continue;
-            if (stop(ui)) {
-                result = -2;
-                break;
-            }
-            if (r.name.find('\\') != std::string::npos) {
-                // Such a name cannot be given as a program path.
-                int code = ERR_INVALID_NAME;
-                engine_error(ui, code, join_path(source, r.name));
-                if (code < 0) {
-                    result = -1;
-                    break;
-                }
-                incomplete = true;
-                continue;
-            }
-            bool realDirectory = (r.attributes & ATTR_DIRECTORY) && !r.isLink;
-            if (realDirectory &&
-                std::find(madeDirectories.begin(), madeDirectories.end(),
-                          std::make_pair(r.device, r.inode)) != madeDirectories.end())
-                continue;
-            CopyProgress fresh{0, r.size};
-            CopyProgress* childProgress = progress && progress->total != 0 ? progress : &fresh;
-            int child = copy_one(join_path(source, r.name), join_path(target, r.name), 1, 1,
-                                 childProgress, nullptr, ui);
-            if (child == 1) {
-                incomplete = true;
-            } else if (child != 0) {
-                result = child;
-                break;
-            }
+    bool incomplete = false, fromChild = false;
+    int result = list_directory(source, [&](const FileInfo& r) -> int {
+        fromChild = true;
+        if (stop(ui)) return -2;
+        std::string childSource = join_path(source, r.name);
+        if (r.name.find('\\') != std::string::npos) {
+            // Such a name cannot be given as a program path.
+            int code = ERR_INVALID_NAME;
+            engine_error(ui, code, childSource);
+            if (code < 0) return -1;
+            incomplete = true;
+            return 0;
         }
-        if (result) break;
-        rc = find_next(find, records, FIND_BATCH);
-    }
-    find_close(find);
+        if (is_real_directory(r) &&
+            std::find(madeDirectories.begin(), madeDirectories.end(),
+                      std::make_pair(r.device, r.inode)) != madeDirectories.end())
+            return 0;
+        CopyProgress fresh{0, r.size};
+        CopyProgress* childProgress = progress && progress->total != 0 ? progress : &fresh;
+        int child = copy_one(childSource, join_path(target, r.name), 1, 1, childProgress, nullptr, ui);
+        if (child == 1) incomplete = true;
+        return child == 1 ? 0 : child;
+    });
+    if (result && !fromChild) record.sourceFault = true;
     if (tracked) madeDirectories.pop_back();
     // Times and permissions last: the children would change them.
     copy_ext_attrs(source, target);

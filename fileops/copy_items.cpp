@@ -5,20 +5,15 @@
 #include <vector>
 
 #include "fileops/engine.h"
+#include "fileops/listing.h"
 #include "fileops/paths.h"
 
 namespace {
 
-constexpr int FIND_BATCH = 256;
-constexpr uint16_t FIND_ALL = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE;
 const char* const CASE_RENAME_NAME = "AA AAAAA.$ $";
 
 int ask(const FileOpUi& ui, const char* line1, const std::string& line2, int kind) {
     return ui.ask(ui.context, line1, line2, kind);
-}
-
-bool is_real_directory(const FileInfo& info) {
-    return (info.attributes & ATTR_DIRECTORY) && !info.isLink;
 }
 
 // The overwrite question: 'y' overwrite, 's' leave, 27 stop.
@@ -78,56 +73,47 @@ bool times_close(const FileTime& a, const FileTime& b) { return std::llabs(a.sec
 int remove_copied_tree(const std::string& source, const std::string& target, const FileOpUi& ui) {
     treeDeletionDepth++;
     bool left = false;
-    int result = 0;
-    FindHandle find = nullptr;
-    std::vector<FileInfo> records;
-    int rc = find_first(join_path(source, "*"), FIND_ALL, find, records, FIND_BATCH);
-    while (rc == 0 && result == 0) {
-        for (const FileInfo& r : records) {
-            if (r.name == "." || r.name == "..") continue;
-            if (ui.stop_requested && ui.stop_requested(ui.context)) {
-                result = -1;
-                break;
-            }
-            std::string childSource = join_path(source, r.name);
-            std::string childTarget = join_path(target, r.name);
-            if (r.name.find('\\') != std::string::npos) {
-                left = true;
-                continue;
-            }
-            FileInfo copy;
-            bool copied = query_path_info(childTarget, copy) == 0;
-            int r2 = 0;
-            if (is_real_directory(r)) {
-                r2 = copied && is_real_directory(copy) ? remove_copied_tree(childSource, childTarget, ui) : 1;
-            } else if (r.isLink) {
-                r2 = copied && copy.isLink ? delete_file(childSource, DELETE_SILENT, ui, false) : 0;
-                r2 = r2 == 1 ? 0 : r2 == 0 ? 1 : -1;
-            } else if (r.kind == FileKind::Regular && copied && copy.kind == FileKind::Regular &&
-                       copy.size == r.size && times_close(copy.mtime, r.mtime)) {
-                r2 = delete_file(childSource, DELETE_SILENT, ui, false);
-                r2 = r2 == 1 ? 0 : r2 == 0 ? 1 : -1;
-            } else {
-                r2 = 1; // not copied: it stays
-            }
-            if (r2 < 0) {
-                result = -1;
-                break;
-            }
-            if (r2 > 0) left = true;
+    int result = list_directory(source, [&](const FileInfo& r) -> int {
+        if (ui.stop_requested && ui.stop_requested(ui.context)) return -1;
+        if (r.name.find('\\') != std::string::npos) {
+            left = true;
+            return 0;
         }
-        if (result) break;
-        rc = find_next(find, records, FIND_BATCH);
-    }
-    find_close(find);
+        std::string childSource = join_path(source, r.name);
+        FileInfo copy;
+        bool copied = query_path_info(join_path(target, r.name), copy) == 0;
+        int gone;
+        if (is_real_directory(r)) {
+            if (!copied || !is_real_directory(copy)) {
+                left = true;
+                return 0;
+            }
+            gone = remove_copied_tree(childSource, join_path(target, r.name), ui);
+            if (gone < 0) return -1;
+            left = left || gone > 0;
+            return 0;
+        }
+        bool whole = r.isLink ? copied && copy.isLink
+                              : r.kind == FileKind::Regular && copied &&
+                                    copy.kind == FileKind::Regular && copy.size == r.size &&
+                                    times_close(copy.mtime, r.mtime);
+        if (!whole) {
+            left = true; // not copied: it stays
+            return 0;
+        }
+        gone = delete_file(childSource, DELETE_SILENT, ui, false);
+        if (gone < 0) return -1;
+        left = left || gone == 0;
+        return 0;
+    });
     if (result == 0) {
         if (ui.show_removing) ui.show_removing(ui.context, source, true);
         if (remove_dir(source) != 0) left = true;
         if (ui.show_removing) ui.show_removing(ui.context, source, false);
     }
     treeDeletionDepth--;
-    if (result) return result;
-    return left ? 1 : 0;
+    if (result < 0) return -1;
+    return left || result ? 1 : 0;
 }
 
 // After a complete copy of a move: the source goes, if it is still what was copied.

@@ -2,16 +2,13 @@
 // no walk ever enters a link to a directory.
 #include <cstdio>
 #include <string>
-#include <vector>
 
 #include "config/settings.h"
 #include "fileops/engine.h"
+#include "fileops/listing.h"
 #include "fileops/paths.h"
 
 namespace {
-
-constexpr int FIND_BATCH = 512;
-constexpr uint16_t FIND_ALL = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE;
 
 void show_deleting(const FileOpUi& ui, const std::string& name, int mode) {
     if (ui.show_deleting) ui.show_deleting(ui.context, name, mode);
@@ -126,42 +123,19 @@ int delete_directory(const std::string& name, const FileOpUi& ui) {
 }
 
 int delete_tree(const std::string& directory, const FileOpUi& ui) {
-    int result = 0;
-    FindHandle find = nullptr;
-    std::vector<FileInfo> records;
-    int rc = find_first(join_path(directory, "*"), FIND_ALL, find, records, FIND_BATCH);
-    while (rc == 0 && result == 0) {
-        for (const FileInfo& r : records) {
-            if (ui.stop_requested && ui.stop_requested(ui.context)) {
-                result = 1;
-                break;
-            }
-            if (r.name == "." || r.name == "..") continue;
-            if (r.name.find('\\') != std::string::npos) {
-                // Not reachable by a program path: it stays, and so does its directory.
-                int code = ERR_INVALID_NAME;
-                engine_error(ui, code, join_path(directory, r.name));
-                if (code < 0) {
-                    result = 1;
-                    break;
-                }
-                continue;
-            }
-            std::string child = join_path(directory, r.name);
-            if ((r.attributes & ATTR_DIRECTORY) && !r.isLink) {
-                if (delete_tree(child, ui) != 0) {
-                    result = 1;
-                    break;
-                }
-            } else if (delete_file(child, DELETE_BATCH, ui, false) < 0) {
-                result = 1;
-                break;
-            }
+    int stopped = list_directory(directory, [&](const FileInfo& r) -> int {
+        if (ui.stop_requested && ui.stop_requested(ui.context)) return 1;
+        std::string child = join_path(directory, r.name);
+        if (r.name.find('\\') != std::string::npos) {
+            // Not reachable by a program path: it stays, and so does its directory.
+            int code = ERR_INVALID_NAME;
+            engine_error(ui, code, child);
+            return code < 0 ? 1 : 0;
         }
-        if (result) break;
-        rc = find_next(find, records, FIND_BATCH);
-    }
-    find_close(find);
-    if (result == 0) delete_directory(directory, ui);
-    return result;
+        if (is_real_directory(r)) return delete_tree(child, ui) != 0 ? 1 : 0;
+        return delete_file(child, DELETE_BATCH, ui, false) < 0 ? 1 : 0;
+    });
+    if (stopped == 1) return 1;
+    delete_directory(directory, ui);
+    return 0;
 }

@@ -4,14 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "fileops/listing.h"
 #include "fileops/paths.h"
 #include "panels/directory.h"
 #include "platform/files.h"
 
 namespace {
-
-constexpr int FIND_BATCH = 512;
-constexpr uint16_t FIND_ALL = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE;
 
 bool is_directory_entry(const FileEntry& e) { return (e.attributes & ATTR_DIRECTORY) != 0; }
 
@@ -31,18 +29,12 @@ bool entry_size(const Panel& p, const FileEntry& e, uint64_t& size, const SizeWa
 bool directory_size(const std::string& path, uint64_t& total, const SizeWalk& walk) {
     uint64_t sum = 0;
     std::vector<std::string> subdirectories;
-    FindHandle find = nullptr;
-    std::vector<FileInfo> records;
-    int rc = find_first(join_path(path, "*"), FIND_ALL, find, records, FIND_BATCH);
-    while (rc == 0) {
-        for (const FileInfo& r : records) {
-            if (r.name == "." || r.name == ".." || r.isLink) continue;
-            if (r.attributes & ATTR_DIRECTORY) subdirectories.push_back(r.name);
-            else sum += r.size;
-        }
-        rc = find_next(find, records, FIND_BATCH);
-    }
-    find_close(find);
+    list_directory(path, [&](const FileInfo& r) -> int {
+        if (r.isLink) return 0;
+        if (r.attributes & ATTR_DIRECTORY) subdirectories.push_back(r.name);
+        else sum += r.size;
+        return 0;
+    });
     if (walk.visited) walk.visited(walk.context);
     if (walk.stop && walk.stop(walk.context)) return false;
     for (const std::string& name : subdirectories) {

@@ -211,10 +211,8 @@ struct KillTest : FaultTest {
     std::unique_ptr<HostDir> other;
     void SetUp() override {
         FaultTest::SetUp();
-        struct stat a, b;
-        if (stat("/dev/shm", &b) != 0 || stat(tmp.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
-            GTEST_SKIP() << "no second file system at /dev/shm: a move there would be a rename";
-        other = std::make_unique<HostDir>("/dev/shm");
+        other = on_other_file_system(tmp);
+        if (!other) GTEST_SKIP() << "no second file system at /dev/shm: a move there would be a rename";
     }
 };
 

@@ -235,6 +235,14 @@ struct ScriptedUi {
     }
 };
 
+// A directory on a file system other than near's (/dev/shm), or null when there is none.
+inline std::unique_ptr<HostDir> on_other_file_system(const HostDir& near) {
+    struct stat a, b;
+    if (stat("/dev/shm", &b) != 0 || stat(near.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
+        return nullptr;
+    return std::make_unique<HostDir>("/dev/shm");
+}
+
 // Drive C: over "/", the answer-for-all flags reset, the state idle; all put back after.
 struct EngineTest : ::testing::Test {
     void SetUp() override {

@@ -22,10 +22,8 @@ struct CrossMoveTest : MoveTest {
     std::unique_ptr<HostDir> other;
     void SetUp() override {
         MoveTest::SetUp();
-        struct stat a, b;
-        if (stat("/dev/shm", &b) != 0 || stat(tmp.path().c_str(), &a) != 0 || a.st_dev == b.st_dev)
-            GTEST_SKIP() << "no second file system at /dev/shm: cross-device moves not tested";
-        other = std::make_unique<HostDir>("/dev/shm");
+        other = on_other_file_system(tmp);
+        if (!other) GTEST_SKIP() << "no second file system at /dev/shm: cross-device moves not tested";
     }
     std::string O(const std::string& rel) { return program(*other / rel); }
 };
