@@ -10,10 +10,8 @@ using namespace fixture;
 
 namespace {
 
-struct CopyTest : EngineTest {
-    HostDir tmp;
+struct CopyTest : TempDirTest {
     ScriptedUi script;
-    std::string P(const std::string& rel) { return program(tmp / rel); }
 };
 
 TEST_F(CopyTest, FileKeepsDataModeTimesAndXattrs) {

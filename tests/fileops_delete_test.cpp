@@ -8,8 +8,7 @@ using namespace fixture;
 
 namespace {
 
-struct DeleteTest : EngineTest {
-    HostDir tmp;
+struct DeleteTest : TempDirTest {
     ScriptedUi script;
     int savedConfirmations = 0;
     void SetUp() override {
@@ -22,7 +21,6 @@ struct DeleteTest : EngineTest {
         settings.confirmations = int16_t(savedConfirmations);
         EngineTest::TearDown();
     }
-    std::string P(const std::string& rel) { return program(tmp / rel); }
 };
 
 TEST_F(DeleteTest, FileAndItsDescriptionLine) {

@@ -37,10 +37,7 @@ TEST(DescriptionLine, Formatting) {
     EXPECT_EQ(format_description_line("last", "no end"), "last no end\r\n");
 }
 
-struct DescriptionFiles : EngineTest {
-    HostDir tmp;
-    std::string P(const std::string& rel) { return program(tmp / rel); }
-};
+using DescriptionFiles = TempDirTest;
 
 TEST_F(DescriptionFiles, CopyQuotesANameWithABlankAndHidesTheFile) {
     mkdir((tmp / "src").c_str(), 0755);

@@ -67,10 +67,7 @@ void expect_ok(const std::string& message) {
     EXPECT_EQ(message, "");
 }
 
-struct FaultTest : EngineTest {
-    HostDir tmp;
-    std::string P(const std::string& rel) { return program(tmp / rel); }
-};
+using FaultTest = TempDirTest;
 
 TEST_F(FaultTest, DiskFullIsReportedAndNothingPartialStays) {
     expect_ok(in_child([&]() -> std::string {

@@ -258,4 +258,10 @@ struct EngineTest : ::testing::Test {
     }
 };
 
+// An engine test with a temporary directory; P gives program paths in it.
+struct TempDirTest : EngineTest {
+    HostDir tmp;
+    std::string P(const std::string& rel) const { return program(tmp / rel); }
+};
+
 } // namespace fixture

@@ -10,11 +10,9 @@ using namespace fixture;
 
 namespace {
 
-struct MoveTest : EngineTest {
-    HostDir tmp;
+struct MoveTest : TempDirTest {
     ScriptedUi script;
     DescriptionFile* noStream = nullptr;
-    std::string P(const std::string& rel) { return program(tmp / rel); }
 };
 
 // A second file system for moves that must copy: /dev/shm when it is one.

@@ -10,10 +10,7 @@ using namespace fixture;
 
 namespace {
 
-struct SizeTest : EngineTest {
-    HostDir tmp;
-    std::string P(const std::string& rel) { return program(tmp / rel); }
-};
+using SizeTest = TempDirTest;
 
 TEST_F(SizeTest, SumsBeyondFourGigabytesWithoutFollowingLinks) {
     mkdir((tmp / "d").c_str(), 0755);

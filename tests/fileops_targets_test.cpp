@@ -31,10 +31,7 @@ TEST(EditName, Table) {
     EXPECT_LE(edit_name("x", std::string(400, 'y')).size(), 300u);
 }
 
-struct ResolveTarget : EngineTest {
-    HostDir tmp;
-    std::string P(const std::string& rel) { return program(tmp / rel); }
-};
+using ResolveTarget = TempDirTest;
 
 TEST_F(ResolveTarget, Table) {
     mkdir((tmp / "dir").c_str(), 0755);
