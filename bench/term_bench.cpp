@@ -22,6 +22,11 @@ size_t bytes_for(Term& t, Key k) {
     size_t mark = t.raw.size();
     send_key(t, k);
     wait_quiet(t, 300, 10000);
+    if (getenv("TERM_BENCH_DUMP")) {
+        std::string s;
+        for (char c : t.raw.substr(mark)) s += c == 27 ? std::string("\\e") : std::string(1, c);
+        fprintf(stderr, "%s\n", s.c_str());
+    }
     return t.raw.size() - mark;
 }
 

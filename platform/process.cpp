@@ -101,11 +101,18 @@ std::string terminal_emulator() {
 CommandProcessor command_processor() {
     CommandProcessor p;
     for (const char* var : {"COMSPEC", "SHELL"}) {
-        std::string found = find_program(env_or_empty(var));
-        if (!found.empty()) {
-            p.program = env_or_empty(var);
-            break;
-        }
+        std::string value = env_or_empty(var);
+        std::string found = find_program(value);
+        if (found.empty()) continue;
+        // Names are put into commands with POSIX shell quoting; a login shell
+        // that reads another syntax would take them differently.
+        std::string base = value.substr(value.rfind('/') + 1);
+        if (std::string(var) == "SHELL" &&
+            (base == "fish" || base == "csh" || base == "tcsh" || base == "nu" ||
+             base == "xonsh" || base == "elvish" || base == "rc" || base == "es"))
+            continue;
+        p.program = value;
+        break;
     }
     if (p.program.empty()) p.program = "/bin/sh";
     std::string base = p.program.substr(p.program.rfind('/') + 1);

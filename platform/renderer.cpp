@@ -96,8 +96,23 @@ void render_move(std::string& out, RenderState& st, int row, int col) {
             if (col < st.col) consider(col == st.col - 1 ? "\b" : csi(st.col - col, 'D'));
         } else if (st.col == col) {
             consider(csi(row > st.row ? row - st.row : st.row - row, row > st.row ? 'B' : 'A'));
-        } else if (col == 0 && row == st.row + 1) {
-            consider("\r\n"); // never from the last row, so it cannot scroll
+        } else {
+            // A row change and a column change: LF for the next row (never
+            // from the last row, so it cannot scroll; OPOST is off, so LF keeps
+            // the column), else CUU/CUD; then CR, backspaces or CUF/CUB.
+            std::string down = row == st.row + 1 ? std::string("\n")
+                                                 : csi(row > st.row ? row - st.row : st.row - row,
+                                                       row > st.row ? 'B' : 'A');
+            std::string across;
+            if (col == 0) across = "\r";
+            else if (col > st.col) across = csi(col - st.col, 'C');
+            else if (st.col - col <= 3) across = std::string(size_t(st.col - col), '\b');
+            else across = csi(st.col - col, 'D');
+            if (col > 0 && col <= 3) {
+                std::string viaCr = "\r" + csi(col, 'C');
+                if (viaCr.size() < across.size()) across = viaCr;
+            }
+            consider(down + across);
         }
     }
     out += best;

@@ -105,6 +105,14 @@ TEST(PlatformProcess, CommandProcessorChoice) {
     p = command_processor();
     EXPECT_EQ(p.program, "sh");
     EXPECT_EQ(p.flag, "-c");
+
+    // A login shell of another syntax is passed over for /bin/sh.
+    unsetenv("COMSPEC");
+    write_host_file(tmp / "fish", "#!/bin/sh\n");
+    chmod((tmp / "fish").c_str(), 0755);
+    setenv("SHELL", (tmp / "fish").c_str(), 1);
+    p = command_processor();
+    EXPECT_EQ(p.program, "/bin/sh");
 }
 
 TEST(PlatformProcess, RunAndWaitReportsHowItEnded) {

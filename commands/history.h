@@ -1,0 +1,21 @@
+// The command history: a ring of the last 500 command lines, stepped through
+// from the command line (Ctrl-E, Ctrl-X), searched by prefix (Ctrl-Enter) and
+// shown in the " History " window (Alt-F8). It lives in memory only.
+#pragma once
+
+constexpr int HISTORY_SIZE = 500;
+
+// Remembers a command (a repeat of the newest one is not stored again).
+void history_add(const char* command);
+// Number of commands remembered, 0 .. 500.
+int history_count();
+// Entry i counted from the oldest (0) to the newest (count - 1); null outside.
+const char* history_entry(int i);
+// Forgets every command.
+void clear_history();
+// Ctrl-E (step +1) / Ctrl-X (step -1) on a line of room for 512 characters;
+// position is the recall position kept with the command line.
+void recall_history(char* line, int& cursor, int& position, int step);
+// Ctrl-Enter: the text before the cursor as a prefix, searched from the
+// recall position towards older commands; the cursor stays after the prefix.
+void complete_from_history(char* line, int& cursor, int& position);

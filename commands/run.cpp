@@ -1,0 +1,277 @@
+// Running a command: the commands handled inside, new sessions, and the
+// command processor in this terminal with the panels taken off the screen.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands/run.h"
+#include "config/settings.h"
+#include "core/commands.h"
+#include "core/strings.h"
+#include "panels/directory.h"
+#include "panels/navigate.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/pty_run.h"
+#include "platform/screen_picture.h"
+#include "platform/term.h"
+#include "terminal/screen.h"
+#include "ui/window.h"
+
+RunResult (*command_runner)(const std::string&) = run_and_wait;
+
+namespace {
+
+// Terminal colour numbers of the low three attribute bits.
+const int colourTable[8] = {30, 34, 32, 36, 31, 35, 33, 37};
+
+// "/f", "/win": a slash and up to three letters that name no host file.
+bool is_switch_word(const std::string& word) {
+    if (word.size() < 2 || word.size() > 4 || word[0] != '/') return false;
+    for (size_t i = 1; i < word.size(); i++)
+        if (!isalpha(uint8_t(word[i]))) return false;
+    std::string program;
+    FileInfo info;
+    return !to_program_path(word, program) || query_path_info(program, info) != 0;
+}
+
+// The first word of a command (up to the first blank).
+std::string first_word(const std::string& command, size_t& end) {
+    size_t start = 0;
+    while (start < command.size() && command[start] == ' ')
+        start++;
+    end = command.find(' ', start);
+    if (end == std::string::npos) end = command.size();
+    return command.substr(start, end - start);
+}
+
+// "cd": the panel goes to the directory the argument names.
+void change_to(int side, const std::string& target) {
+    Panel& p = panels[side];
+    if (target.size() >= sizeof p.path) {
+        message_box("Path too long", target.c_str(), 0);
+        return;
+    }
+    set_current_drive(target[0]);
+    set_current_directory(target);
+    snprintf(p.path, sizeof p.path, "%s", target.c_str());
+    p.cursorRow = p.top = 0;
+    p.type = TYPE_FILES;
+    change_directory(panels, side, "", false);
+    p.depth = -1;
+}
+
+// The sequence that writes the program's output in the command line's colours.
+std::string colour_sequence(uint8_t attribute) {
+    // The default white on black is the terminal's own default colours.
+    if (attribute == 0x07) return "\033[0m";
+    char text[32];
+    snprintf(text, sizeof text, "\033[0;%d;%d;%dm", colourTable[attribute & 7],
+             colourTable[(attribute >> 4) & 7] + 10, (attribute & 8) ? 1 : 22);
+    return text;
+}
+
+// The picture starts as the screen: the echo line on the second-last row,
+// the cursor at the start of the cleared last row.
+void start_picture(ScreenPicture& picture, uint8_t colour, const std::string& echo) {
+    picture_reset(picture, rows, columns, colour, term_codepage());
+    for (int row = 0; row < rows; row++)
+        read_cells(row, 0, &picture.cells[size_t(row) * size_t(columns)], columns);
+    Cell blank = make_cell(' ', colour);
+    for (int row = rows - 2; row < rows; row++) {
+        if (row < 0) continue;
+        Cell* line = &picture.cells[size_t(row) * size_t(columns)];
+        std::fill(line, line + columns, blank);
+        if (row == rows - 2)
+            for (size_t c = 0; c < echo.size() && int(c) < columns; c++)
+                line[c] = make_cell(uint8_t(echo[c]), colour);
+    }
+    picture.row = std::max(0, rows - 1);
+    picture.col = 0;
+}
+
+// The echo line for the terminal: control characters of names are shown, not obeyed.
+std::string printable(std::string text) {
+    for (char& c : text)
+        if (uint8_t(c) < 0x20 || c == 0x7F) c = '?';
+    return text;
+}
+
+void start_in_session(const std::string& command) {
+    if (command.empty()) return;
+    int rc = start_session(command);
+    if (rc != 0) message_box("Cannot start the session", command.c_str(), 0);
+}
+
+} // namespace
+
+bool split_start_prefix(const std::string& command, std::string& rest) {
+    size_t end;
+    std::string word = first_word(command, end);
+    if (strcasecmp(word.c_str(), "start") != 0) return false;
+    size_t i = end;
+    for (;;) {
+        while (i < command.size() && command[i] == ' ')
+            i++;
+        size_t next = command.find(' ', i);
+        if (next == std::string::npos) next = command.size();
+        if (i >= command.size() || !is_switch_word(command.substr(i, next - i))) break;
+        i = next;
+    }
+    rest = command.substr(i);
+    trim_blanks(rest);
+    return true;
+}
+
+std::string host_program_for(const std::string& command) {
+    size_t end;
+    std::string word = first_word(command, end);
+    std::string program;
+    if (strcasecmp(word.c_str(), "e") == 0) {
+        for (const char* var : {"VISUAL", "EDITOR"})
+            if (auto v = get_env(var); v && !v->empty()) {
+                program = *v;
+                break;
+            }
+        if (program.empty()) program = "vi";
+    } else if (strcasecmp(word.c_str(), "list") == 0) {
+        auto v = get_env("PAGER");
+        program = v && !v->empty() ? *v : "less";
+    } else {
+        return command;
+    }
+    return program + command.substr(end);
+}
+
+std::string manual_command(const std::string& manualSetting) {
+    std::string page = manualSetting;
+    trim_blanks(page);
+    if (page.size() >= 2 && page[1] == ':') {
+        std::string host;
+        if (to_host_path(page, host) == 0) page = host;
+    }
+    if (page.empty()) page = executable_directory() + "/dk.inf";
+    if (page.size() > 4 && strcasecmp(page.c_str() + page.size() - 4, ".inf") == 0)
+        page = page.substr(0, page.size() - 4) + ".1";
+    if (!page.empty() && page[0] == '/') {
+        std::string program;
+        FileInfo info;
+        if (to_program_path(page, program) && query_path_info(program, info) == 0 &&
+            !(info.attributes & ATTR_DIRECTORY))
+            return "man -l " + shell_word(page);
+        return "man dk";
+    }
+    return "man " + shell_word(page);
+}
+
+CommandOutcome run_in_terminal(const std::string& command, int side, const std::string& echo) {
+    CommandOutcome outcome;
+    bool clockWasOpen = settings.clock;
+    if (clockWasOpen) close_clock();
+    for (int i = 1; i >= 0; i--)
+        if (panels[i].window) {
+            delete panels[i].window;
+            panels[i].window = nullptr;
+        }
+    uint8_t colour = settings.colours[COLOUR_COMMAND_LINE];
+    set_output_window(1, 1, columns, rows);
+    set_attribute(colour);
+    // The screen beneath the panels, with the echo line, is what the command writes on.
+    ScreenPicture picture;
+    start_picture(picture, colour, echo);
+    term_flush();
+    bool terminal = term_is_open();
+    term_suspend();
+    if (terminal) {
+        fputs(colour_sequence(colour).c_str(), stdout);
+        if (!echo.empty()) printf("%s\n", printable(echo).c_str());
+        fflush(stdout);
+    }
+    RunResult r = terminal ? run_on_pty(command, picture) : RunResult();
+    if (!r.started) r = command_runner(command);
+    outcome.started = r.started;
+    outcome.error = r.error;
+    outcome.exitCode = r.exitCode;
+    outcome.signal = r.signal;
+    std::string after;
+    if (r.started && r.signal != 0)
+        after += "\n[ended by signal " + std::to_string(r.signal) + "]\n";
+    if (!echo.empty()) after += "\n\n";
+    if (terminal) {
+        fputs((after + "\033[0m").c_str(), stdout);
+        fflush(stdout);
+    }
+    if (picture.alternate) picture_feed(picture, "\033[?1049l", 8);
+    for (char c : after)
+        picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
+    term_resume();
+    query_video_mode();
+    // The last two rows stay the command line's and the key bar's.
+    int keep = 0;
+    for (int k = 1; k <= 2; k++)
+        if (picture_row_text(picture, picture.rows - k).find_first_not_of(' ') != std::string::npos)
+            keep = std::max(keep, 3 - k);
+    if (keep) picture_feed(picture, keep == 2 ? "\033[2S" : "\033[1S", 4);
+    for (int row = 0; row < rows - 2 && row < picture.rows - 2; row++)
+        write_cells_at(row, 0, &picture.cells[size_t(row) * size_t(picture.cols)],
+                       std::min(int(columns), picture.cols));
+    for (int i = 0; i < 2; i++) {
+        panels[i].rereadPending = true;
+        if (panels[i].showing) open_panel(i);
+    }
+    if (clockWasOpen) open_clock();
+    activate_panel(panels, side);
+    if (!r.started) {
+        char code[32];
+        snprintf(code, sizeof code, " (error %d)", r.error);
+        std::string line2 = command_processor().program + code;
+        message_box("Cannot run the command processor", line2.c_str(), 0);
+    }
+    return outcome;
+}
+
+int run_command(const std::string& command, int side, const std::string& echo) {
+    if (!panels || side < 0 || side > 1) return -1;
+    Panel& p = panels[side];
+    const char* text = command.c_str();
+    if (wildcard_match("cd[\\. ]*", text)) {
+        change_to(side, resolve_cd(text + 2, p));
+        return 0;
+    }
+    if (wildcard_match("?:", text)) {
+        if (set_drive(side, text[0], 1) == 0) set_current_drive(text[0]);
+        return 0;
+    }
+    if (wildcard_match("vcd", text) || wildcard_match("vcd[\\ ]*", text)) {
+        visual_cd(command, side);
+        set_current_drive(p.path[0]);
+        set_current_directory(p.path);
+        return 0;
+    }
+    std::string rest;
+    if (split_start_prefix(command, rest)) {
+        start_in_session(host_program_for(rest));
+        return 0;
+    }
+    CommandOutcome o = run_in_terminal(host_program_for(command), side, echo);
+    return o.started ? 0 : -1;
+}
+
+void run_with_setting(const char* setting, const char* name, const char* echo) {
+    std::string command = setting ? setting : "";
+    expand_command(command, name, activePanel, false);
+    run_command(command, activePanel, echo ? echo : "");
+}
+
+void run_manual() {
+    std::string command = manual_command(settings.manual ? settings.manual : "");
+    // Without a desktop or tmux a detached session shows nothing: use this terminal.
+    if (session_kind() == SessionKind::Background) {
+        if (panels) run_in_terminal(command, activePanel, "");
+        return;
+    }
+    start_session(command);
+}

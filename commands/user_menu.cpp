@@ -1,0 +1,167 @@
+// Menu files: reading them (a local one only when it is safe), their items,
+// and running the command lines of an item.
+#include "commands/user_menu.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "commands/run.h"
+#include "core/strings.h"
+#include "panels/directory.h"
+#include "panels/navigate.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/ownership.h"
+#include "platform/process.h"
+
+namespace {
+
+bool is_white(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// Reads at most MENU_FILE_MAX bytes; a local file only when trusted.
+bool read_menu_text(const std::string& programPath, bool mustBeTrusted, std::string& text) {
+    FileHandle h;
+    if (file_open_read(programPath, h) != 0) return false;
+    bool ok = !mustBeTrusted || file_is_trusted(h);
+    text.clear();
+    char buffer[8192];
+    while (ok && text.size() < MENU_FILE_MAX) {
+        size_t got = 0;
+        if (file_read(h, buffer, sizeof buffer, got) != 0) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        text.append(buffer, got);
+    }
+    if (text.size() > MENU_FILE_MAX) text.resize(MENU_FILE_MAX);
+    file_close(h);
+    return ok;
+}
+
+// One expanded line of an item: cd and drives change the remembered directory.
+void run_menu_line(const std::string& line, int side, std::string& remembered) {
+    if (line.empty()) return;
+    const char* text = line.c_str();
+    if (wildcard_match("cd[\\. ]*", text)) {
+        // Later lines go on from a directory an earlier line chose.
+        Panel base = Panel();
+        snprintf(base.path, sizeof base.path, "%s",
+                 remembered.empty() ? panels[side].path : remembered.c_str());
+        std::string target = resolve_cd(text + 2, base);
+        set_current_drive(target[0]);
+        set_current_directory(target);
+        remembered = target;
+        return;
+    }
+    if (wildcard_match("?:", text)) {
+        std::string dir;
+        if (set_current_drive(text[0]) == 0 && query_current_directory(text[0], dir) == 0)
+            remembered = dir;
+        return;
+    }
+    run_command(line, side, " ");
+}
+
+} // namespace
+
+KeyCode menu_key_code(const std::string& key) {
+    if (key.size() == 1) return KeyCode(uint8_t(toupper(uint8_t(key[0]))));
+    if ((key.size() == 2 || key.size() == 3) && key[0] == 'F' && isdigit(uint8_t(key[1])) &&
+        isdigit(uint8_t(key.back()))) {
+        int n = atoi(key.c_str() + 1);
+        if (n == 11) return 1133;
+        if (n == 12) return 1134;
+        return 1058 + n;
+    }
+    return 0;
+}
+
+std::vector<MenuItem> parse_user_menu(const std::string& text, int maxItems) {
+    std::vector<MenuItem> items;
+    bool inItem = false;
+    size_t pos = 0;
+    while (pos < text.size() && int(items.size()) <= maxItems) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, std::min(end - pos, size_t(MENU_LINE_MAX)));
+        pos = end + 1;
+        if (!line.empty() && is_white(line[0])) {
+            if (inItem) items.back().commands.push_back(line);
+            continue;
+        }
+        inItem = false;
+        size_t colon = line.find(':');
+        if (line.empty() || colon == std::string::npos) continue;
+        std::string key = line.substr(0, colon), title = line.substr(colon + 1);
+        trim_blanks(key);
+        trim_blanks(title);
+        for (char& c : key)
+            c = char(toupper(uint8_t(c)));
+        KeyCode code = menu_key_code(key);
+        if (code == 0) continue;
+        if (int(items.size()) == maxItems) break;
+        MenuItem item;
+        item.keyCode = code;
+        item.keyText = key;
+        item.title = title;
+        items.push_back(item);
+        inItem = true;
+    }
+    return items;
+}
+
+std::string global_menu_path() {
+    return executable_directory() + "/dk.mnu";
+}
+
+bool read_user_menu(const std::string& directory, const std::string& globalHostPath,
+                    bool globalOnly, std::string& text) {
+    if (!globalOnly) {
+        std::string local = directory;
+        add_backslash(local);
+        if (read_menu_text(local + "dk.mnu", true, text)) return true;
+    }
+    std::string global;
+    if (!to_program_path(globalHostPath, global)) return false;
+    return read_menu_text(global, false, text);
+}
+
+void run_menu_item(const MenuItem& item, int side) {
+    std::string remembered;
+    bool wereShowing = panels[0].showing || panels[1].showing;
+    if (wereShowing) panels_on_off();
+    Panel& p = panels[side];
+    for (std::string templ : item.commands) {
+        trim_blanks(templ);
+        FileEntry* e = p.type == TYPE_FILES ? current_entry(p) : nullptr;
+        std::string name = e ? e->name : "";
+        std::string line = templ;
+        bool tagged = expand_command(line, name.c_str(), side, true) == 1;
+        if (tagged && p.taggedCount > 0) {
+            // The names first: running a command may read the directory again.
+            std::vector<std::string> names;
+            for (int k = 0; k < p.count; k++)
+                if (p.entries[k]->tagged) names.push_back(p.entries[k]->name);
+            for (const std::string& n : names) {
+                std::string each = templ;
+                expand_command(each, n.c_str(), side, true);
+                run_menu_line(each, side, remembered);
+            }
+        } else {
+            run_menu_line(line, side, remembered);
+        }
+    }
+    bool moved = !remembered.empty() && remembered.size() < sizeof p.path;
+    if (moved) {
+        snprintf(p.path, sizeof p.path, "%s", remembered.c_str());
+        p.cursorRow = p.top = 0;
+        p.depth = -1;
+        p.rereadPending = true;
+    }
+    if (wereShowing) panels_on_off();
+    if (moved && p.showing) change_directory(panels, side, "", false);
+    activate_panel(panels, side);
+}

@@ -1,0 +1,65 @@
+// The editor's text: a table of line strings in a reserved address range,
+// the working copy of the cursor's line, the column arithmetic with TABs and
+// the editing operations the commands use. Operations inside one line only
+// touch the working line; the table is brought up to date when the cursor
+// leaves it (store_work_line).
+#pragma once
+#include <cstdint>
+
+#include "editor/editor.h"
+
+// Reserves the line table, allocates the working line and makes the text one
+// empty line with the view at its start; false (nothing held) when memory is short.
+bool reserve_text();
+// Releases every line, the working line and the table range.
+void release_text();
+// Commits LINE_TABLE_STEP more table entries; false at the maximum or when refused.
+bool grow_line_table();
+// Makes the table hold n more lines; false (reported) when it cannot.
+bool reserve_lines(int32_t n);
+// Appends a pool string to the end of the table (the table takes it); false when full.
+bool append_line(char* line);
+// The text of line i as it stands now (the working line for its own index).
+const char* line_text(int32_t i);
+// Frees every line and empties the table (the range stays reserved).
+void clear_lines();
+
+// Absolute column just after the first n characters of s (TAB to the next multiple of 8).
+int32_t text_width(const char* s, int32_t n);
+// Index of the character at column left + col; a TAB spanning that column
+// gives its own index and moves col back to its start. A short line gives its length.
+int32_t column_to_index(const char* s, int32_t& col, int32_t left);
+// True for "_", digits, letters and the bytes 128 to 254.
+bool is_word_char(int c);
+
+// Writes the working line back into the table; false (reported) when memory is short.
+bool store_work_line();
+// Stores the working line, then loads the cursor's line and finds cursorPos
+// from viewCol. When storing fails the cursor stays on the unsaved line.
+bool load_work_line();
+
+// Types c at the cursor (insert, or overwrite inside the line); a marked
+// block is replaced. False when the line is full.
+bool type_char(int c);
+// Del: removes the character at the cursor, or joins the next line at the end.
+void delete_char();
+// Joins the next line to the working line; false when there is none or it does not fit.
+bool join_next_line();
+// Enter: cuts the line at the cursor into a new line below (with the
+// auto-indent's spaces). Returns the indent, or -1 when refused.
+int32_t split_line();
+// The indent a new line gets under auto-indent (Enter at the cursor).
+int32_t find_indent();
+// Ctrl-Del without a block: the word right of the cursor, or joins at the end.
+void delete_word_right();
+// Ctrl-Backspace with cursorPos above 0: the word left of the cursor.
+void delete_word_left();
+// Deletes the marked block; the cursor goes to its start.
+void delete_block();
+// Unmarks the block (the text area is redrawn when one was marked).
+void unmark_block();
+
+// Reports a line that would outgrow the working line.
+void report_line_too_long();
+// Reports that the memory pool is exhausted.
+void report_no_memory();

@@ -1,0 +1,15 @@
+// The editor's search: a case-insensitive (A-Z only) forward search from the
+// cursor to the end of the text; the match becomes the marked block.
+#pragma once
+#include <cstdint>
+
+constexpr int SEARCH_TEXT_SIZE = 81; // 80 characters and the NUL
+
+// The search string, shared with the viewer.
+extern char searchText[SEARCH_TEXT_SIZE];
+
+// Finds text from (line, pos) on, folding a-z to A-Z; false when not found.
+bool find_text(const char* text, int32_t line, int32_t pos, int32_t& foundLine, int32_t& foundPos);
+// F7 (ask true: prompts for the text), Shift-F7 and Alt-F7 (ask false: the
+// next match). True when found; the match is marked and shown.
+bool editor_search(bool ask);
