@@ -37,25 +37,37 @@ done
 cat "$work/big" > /dev/null
 find "$work/tree" -type f -exec cat {} + > /dev/null
 
-timeit() { # prints seconds of a command; its output goes to $work/out
+timeit() { # seconds of a command, and of the command with the sync after it
     s=$(date +%s.%N)
     "$@" >"$work/out"
     e=$(date +%s.%N)
-    echo "$e - $s" | bc
+    sync
+    f=$(date +%s.%N)
+    echo "$(echo "$e - $s" | bc) $(echo "$f - $s" | bc)"
 }
 rate() { echo "scale=1; $mib / $1" | bc; }
 
+# Two rounds, cp first then dk, each from a synced disk; times without and
+# with the final sync (the data on the disk).
 for what in big tree; do
-    sync
-    tc=$(timeit cp -a "$work/$what" "$work/$what.cp")
-    sync
-    td=$(timeit "$bench" copy "$work/$what" "$work/$what.dk")
-    cat "$work/out"
-    cmp -s "$work/big" "$work/big.dk" || [ "$what" = tree ] || echo "MISMATCH in big copy"
-    [ "$what" = big ] || diff -r "$work/tree" "$work/tree.dk" >/dev/null || echo "MISMATCH in tree copy"
-    echo "$what: cp -a ${tc}s ($(rate "$tc") MiB/s)  dk ${td}s ($(rate "$td") MiB/s)  dk/cp throughput $(echo "scale=3; $tc / $td" | bc)"
-    rm -rf "$work/$what.cp" "$work/$what.dk"
-    sync
+    for round in 1 2; do
+        sync
+        set -- $(timeit cp -a "$work/$what" "$work/$what.cp")
+        tc=$1 tcs=$2
+        set -- $(timeit "$bench" copy "$work/$what" "$work/$what.dk")
+        td=$1 tds=$2
+        sed 's/^/    /' "$work/out"
+        if [ "$what" = big ]; then
+            cmp -s "$work/big" "$work/big.dk" || echo "MISMATCH in big copy"
+        else
+            diff -r "$work/tree" "$work/tree.dk" >/dev/null || echo "MISMATCH in tree copy"
+        fi
+        echo "$what round $round: cp -a ${tc}s ($(rate "$tc") MiB/s), +sync ${tcs}s;" \
+             "dk ${td}s ($(rate "$td") MiB/s), +sync ${tds}s;" \
+             "dk/cp throughput $(echo "scale=3; $tc / $td" | bc), with sync $(echo "scale=3; $tcs / $tds" | bc)"
+        rm -rf "$work/$what.cp" "$work/$what.dk"
+        sync
+    done
 done
 rm -rf "$work/big" "$work/tree"
 
@@ -67,13 +79,17 @@ while [ $n -lt $((delfiles / 1000)) ]; do
     (cd "$work/del/d$n" && seq -f "f%04g" 1 1000 | xargs touch)
     n=$((n + 1))
 done
-cp -a "$work/del" "$work/del.rm"
-cp -a "$work/del" "$work/del.dk"
-sync
-tr=$(timeit rm -rf "$work/del.rm")
-sync
-td=$(timeit "$bench" delete "$work/del.dk")
-cat "$work/out"
-[ -e "$work/del.dk" ] && echo "dk left files behind"
-echo "delete $delfiles files: rm -rf ${tr}s  dk ${td}s  dk/rm time $(echo "scale=3; $td / $tr" | bc)"
+for round in 1 2; do
+    cp -a "$work/del" "$work/del.rm"
+    cp -a "$work/del" "$work/del.dk"
+    sync
+    set -- $(timeit rm -rf "$work/del.rm")
+    tr=$1 trs=$2
+    set -- $(timeit "$bench" delete "$work/del.dk")
+    td=$1 tds=$2
+    sed 's/^/    /' "$work/out"
+    [ -e "$work/del.dk" ] && echo "dk left files behind"
+    echo "delete $delfiles files round $round: rm -rf ${tr}s, +sync ${trs}s; dk ${td}s, +sync ${tds}s;" \
+         "dk/rm time $(echo "scale=3; $td / $tr" | bc), with sync $(echo "scale=3; $tds / $trs" | bc)"
+done
 rm -rf "$work"

@@ -139,9 +139,11 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         record.sourceFault = true;
         return rc;
     }
-    FileInfo before;
+    // A move compares the open file with itself after the reading; a copy
+    // takes what the path query gave.
+    FileInfo before = record.source;
     std::vector<ExtAttr> attrs;
-    rc = file_query_info(in, before);
+    if (record.verify) rc = file_query_info(in, before);
     if (rc == 0) rc = read_ext_attrs(in, attrs);
     if (rc) {
         file_close(in);
@@ -235,6 +237,7 @@ int copy_directory(const std::string& source, const std::string& target, bool ov
     bool tracked = query_path_info(target, made) == 0;
     if (tracked) madeDirectories.emplace_back(made.device, made.inode);
 
+    bool madeNow = !record.targetExists; // nothing in it yet
     bool incomplete = false, fromChild = false;
     int result = list_directory(source, [&](const FileInfo& r) -> int {
         fromChild = true;
@@ -254,7 +257,11 @@ int copy_directory(const std::string& source, const std::string& target, bool ov
             return 0;
         CopyProgress fresh{0, r.size};
         CopyProgress* childProgress = progress && progress->total != 0 ? progress : &fresh;
-        int child = copy_one(childSource, join_path(target, r.name), 1, 1, childProgress, nullptr, ui);
+        ItemHints hints;
+        hints.source = &r;
+        hints.targetMissing = madeNow;
+        int child = copy_one(childSource, join_path(target, r.name), 1, 1, childProgress, nullptr,
+                             ui, hints);
         if (child == 1) incomplete = true;
         return child == 1 ? 0 : child;
     });
@@ -275,11 +282,14 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
     CopyRecord local;
     CopyRecord& record = recordOut ? *recordOut : local;
     bool verify = record.verify, seenMissing = record.targetSeenMissing;
+    const FileInfo* known = record.knownSource;
     record = CopyRecord();
     record.verify = verify;
     draw(ui, progress);
     FileInfo info;
-    int rc = query_path_info(source, info);
+    int rc = 0;
+    if (known) info = *known;
+    else rc = query_path_info(source, info);
     if (rc) {
         record.sourceFault = true;
         return rc;

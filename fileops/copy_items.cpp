@@ -41,9 +41,9 @@ int ask_overwrite(const FileOpUi& ui, const std::string& target) {
 
 // The refusals common to copies and moves; 0 when the item may go on.
 int refuse_item(const FileOpUi& ui, const std::string& source, const std::string& target,
-                bool move, bool& existed) {
+                bool move, bool& existed, bool knownMissing = false) {
     FileInfo tgt;
-    existed = query_path_info(target, tgt) == 0;
+    existed = !knownMissing && query_path_info(target, tgt) == 0;
     bool same = existed && same_file(source, target);
     bool caseRename = move && same && parent_path(source) == parent_path(target) &&
                       last_component(source) != last_component(target) &&
@@ -147,9 +147,9 @@ bool across_file_systems(const std::string& source, const std::string& target) {
 }
 
 int copy_item(const std::string& source, const std::string& target, CopyProgress* progress,
-              DescriptionFile* stream, const FileOpUi& ui) {
+              DescriptionFile* stream, const FileOpUi& ui, const ItemHints& hints) {
     bool existed = false;
-    int refused = refuse_item(ui, source, target, false, existed);
+    int refused = refuse_item(ui, source, target, false, existed, hints.targetMissing);
     if (refused) return refused;
     bool overwriteThis = false;
     bool seenMissing = !existed; // only for the first attempt: a retry looks again
@@ -158,6 +158,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
         if (progress) progress->done = startDone;
         CopyRecord record;
         record.targetSeenMissing = seenMissing;
+        record.knownSource = seenMissing ? hints.source : nullptr;
         seenMissing = false;
         int rc = copy_path(source, target, overwriteThis, progress, ui, &record);
         if (rc == 0) {
@@ -274,10 +275,11 @@ int move_item(const std::string& source, const std::string& target, int k, int n
 } // namespace
 
 int copy_one(const std::string& source, const std::string& target, int k, int n,
-             CopyProgress* progress, DescriptionFile* stream, const FileOpUi& ui) {
+             CopyProgress* progress, DescriptionFile* stream, const FileOpUi& ui,
+             const ItemHints& hints) {
     OperationScope scope;
     if (ui.begin_item) ui.begin_item(ui.context, "Copying", source, target, k, n);
-    int result = copy_item(source, target, progress, stream, ui);
+    int result = copy_item(source, target, progress, stream, ui, hints);
     if (ui.end_item) ui.end_item(ui.context);
     return result;
 }

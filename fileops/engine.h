@@ -48,11 +48,18 @@ struct FileOpUi {
     bool (*stop_requested)(void* context) = nullptr;
 };
 
+// What a caller already knows of an item from a listing, to spare queries.
+struct ItemHints {
+    const FileInfo* source = nullptr; // the source's record in its directory listing
+    bool targetMissing = false;       // the target's directory was just made, empty
+};
+
 // What the caller of copy_path asks for, and what it learnt about the copy.
 struct CopyRecord {
     // Asked by the caller.
     bool verify = false;           // a move: check that the copy is whole and the source unchanged
     bool targetSeenMissing = false; // the caller has just found no target
+    const FileInfo* knownSource = nullptr; // the source's information, already queried
     // Learnt.
     bool sourceFault = false;  // the error code concerns the source, not the target
     bool targetExists = false; // the target was there already
@@ -93,7 +100,8 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
               CopyProgress* progress, const FileOpUi& ui, CopyRecord* record = nullptr);
 // One copy item with its collision and overwrite questions and error boxes.
 int copy_one(const std::string& source, const std::string& target, int k, int n,
-             CopyProgress* progress, DescriptionFile* stream, const FileOpUi& ui);
+             CopyProgress* progress, DescriptionFile* stream, const FileOpUi& ui,
+             const ItemHints& hints = ItemHints());
 // One move item: a rename on one file system, else a checked copy and then
 // the removal of what was copied.
 int move_one(const std::string& source, const std::string& target, int k, int n,
