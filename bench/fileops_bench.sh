@@ -1,0 +1,95 @@
+#!/bin/sh
+# Copy and delete figures of dk's file engine against cp -a and rm -rf.
+# Usage: bench/fileops_bench.sh [WORKDIR] [TREE_MIB] [FILES] [DELETE_FILES]
+# Defaults: /tmp/dk_fileops_bench, 2048 MiB in 10000 files (and one file
+# of the same size), 100000 files to delete. Needs about 4 x TREE_MIB free.
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+work=${1:-/tmp/dk_fileops_bench}
+mib=${2:-2048}
+files=${3:-10000}
+delfiles=${4:-100000}
+root=$here/..
+build=$root/build-bench
+
+# The project's library in a release build, and the benchmark linked to it.
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DDK_TESTS=OFF >/dev/null
+cmake --build "$build" -j2 --target dkcore >/dev/null
+bench=$build/fileops_bench
+${CXX:-c++} -O2 -std=c++20 -I"$root" "$here/fileops_bench.cpp" \
+    $(find "$build/CMakeFiles/dkcore.dir" -name '*.o') -lpthread -lrt -o "$bench"
+
+rm -rf "$work"
+mkdir -p "$work"
+df -h "$work" | tail -1
+
+echo "making one file of $mib MiB and a tree of $files files"
+head -c $((mib * 1048576)) /dev/urandom > "$work/big"
+mkdir -p "$work/tree"
+(cd "$work/tree" && split -n "$files" -a 5 -d "$work/big" part.)
+i=0
+for f in "$work/tree"/part.*; do
+    d="$work/tree/d$((i % 100))"
+    mkdir -p "$d"
+    mv "$f" "$d/"
+    i=$((i + 1))
+done
+cat "$work/big" > /dev/null
+find "$work/tree" -type f -exec cat {} + > /dev/null
+
+timeit() { # seconds of a command, and of the command with the sync after it
+    s=$(date +%s.%N)
+    "$@" >"$work/out"
+    e=$(date +%s.%N)
+    sync
+    f=$(date +%s.%N)
+    echo "$(echo "$e - $s" | bc) $(echo "$f - $s" | bc)"
+}
+rate() { echo "scale=1; $mib / $1" | bc; }
+
+# Two rounds, cp first then dk, each from a synced disk; times without and
+# with the final sync (the data on the disk).
+for what in big tree; do
+    for round in 1 2; do
+        sync
+        set -- $(timeit cp -a "$work/$what" "$work/$what.cp")
+        tc=$1 tcs=$2
+        set -- $(timeit "$bench" copy "$work/$what" "$work/$what.dk")
+        td=$1 tds=$2
+        sed 's/^/    /' "$work/out"
+        if [ "$what" = big ]; then
+            cmp -s "$work/big" "$work/big.dk" || echo "MISMATCH in big copy"
+        else
+            diff -r "$work/tree" "$work/tree.dk" >/dev/null || echo "MISMATCH in tree copy"
+        fi
+        echo "$what round $round: cp -a ${tc}s ($(rate "$tc") MiB/s), +sync ${tcs}s;" \
+             "dk ${td}s ($(rate "$td") MiB/s), +sync ${tds}s;" \
+             "dk/cp throughput $(echo "scale=3; $tc / $td" | bc), with sync $(echo "scale=3; $tcs / $tds" | bc)"
+        rm -rf "$work/$what.cp" "$work/$what.dk"
+        sync
+    done
+done
+rm -rf "$work/big" "$work/tree"
+
+echo "making a tree of $delfiles files to delete"
+mkdir -p "$work/del"
+n=0
+while [ $n -lt $((delfiles / 1000)) ]; do
+    mkdir -p "$work/del/d$n"
+    (cd "$work/del/d$n" && seq -f "f%04g" 1 1000 | xargs touch)
+    n=$((n + 1))
+done
+for round in 1 2; do
+    cp -a "$work/del" "$work/del.rm"
+    cp -a "$work/del" "$work/del.dk"
+    sync
+    set -- $(timeit rm -rf "$work/del.rm")
+    tr=$1 trs=$2
+    set -- $(timeit "$bench" delete "$work/del.dk")
+    td=$1 tds=$2
+    sed 's/^/    /' "$work/out"
+    [ -e "$work/del.dk" ] && echo "dk left files behind"
+    echo "delete $delfiles files round $round: rm -rf ${tr}s, +sync ${trs}s; dk ${td}s, +sync ${tds}s;" \
+         "dk/rm time $(echo "scale=3; $td / $tr" | bc), with sync $(echo "scale=3; $tds / $trs" | bc)"
+done
+rm -rf "$work"

@@ -1,0 +1,315 @@
+// copy_path: files, links and directory trees, with extended attributes,
+// permissions and full-precision times. A file is written under a temporary
+// name beside its target and renamed into place only when it is complete,
+// so no partial file ever carries the target's name.
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/pool.h"
+#include "fileops/engine.h"
+#include "fileops/listing.h"
+#include "fileops/paths.h"
+#include "platform/xattr.h"
+
+namespace {
+
+constexpr size_t COPY_CHUNK = 63488;   // bytes per read and write
+constexpr int TEMP_ATTEMPTS = 100;
+
+// Directories made by the copies now running, so that a source tree that
+// reaches its own copy (through a mount or a link above it) is not walked into.
+std::vector<std::pair<uint64_t, uint64_t>> madeDirectories;
+
+bool is_special(FileKind kind) {
+    return kind == FileKind::Fifo || kind == FileKind::Socket || kind == FileKind::CharDevice ||
+           kind == FileKind::BlockDevice;
+}
+
+bool exists(const std::string& path, FileInfo& info) { return query_path_info(path, info) == 0; }
+
+// The temporary name number attempt for target, in target's directory.
+std::string temporary_name(const std::string& target, int attempt) {
+    std::string name = last_component(target);
+    std::string suffix = attempt == 0 ? ".dk-part" : "." + std::to_string(attempt) + ".dk-part";
+    if (name.size() + suffix.size() > 255) name = "dk-part";
+    return join_path(parent_path(target), name + suffix);
+}
+
+// Removes a file of ours, read-only or not.
+void discard(const std::string& path) {
+    if (remove_file(path) == ERR_ACCESS_DENIED) {
+        set_path_attributes(path, 0);
+        remove_file(path);
+    }
+}
+
+// The parts of a file's information a copy takes over: mode, attribute bits, times.
+// One call for all; when it fails (an attribute bit the target cannot
+// store), each part on its own so that the others are still kept.
+void apply_copied_info(FileHandle handle, const FileInfo& from, const std::string& targetName) {
+    FileInfo info = from;
+    info.name = targetName;
+    if (file_set_info(handle, info, INFO_MODE | INFO_ATTRIBUTES | INFO_TIMES) == 0) return;
+    file_set_info(handle, info, INFO_MODE);
+    file_set_info(handle, info, INFO_ATTRIBUTES);
+    file_set_info(handle, info, INFO_TIMES);
+}
+
+void apply_copied_info(const std::string& path, const FileInfo& from) {
+    FileInfo info = from;
+    info.name = last_component(path);
+    if (set_path_info(path, info, INFO_MODE | INFO_ATTRIBUTES | INFO_TIMES) == 0) return;
+    set_path_info(path, info, INFO_MODE);
+    set_path_info(path, info, INFO_ATTRIBUTES);
+    set_path_info(path, info, INFO_TIMES);
+}
+
+void draw(const FileOpUi& ui, CopyProgress* progress) {
+    if (progress && ui.show_progress) ui.show_progress(ui.context, *progress);
+}
+
+bool stop(const FileOpUi& ui) { return ui.stop_requested && ui.stop_requested(ui.context); }
+
+// Puts a finished temporary file in target's place; with overwrite an
+// existing target is deleted first (asking about a read-only one).
+int put_in_place(const std::string& temporary, const std::string& target, bool overwrite,
+                 const FileOpUi& ui, CopyRecord& record) {
+    for (;;) {
+        int rc = move_path(temporary, target);
+        if (rc != ERR_ACCESS_DENIED) return rc;
+        FileInfo info;
+        if (!exists(target, info)) return rc;
+        record.targetExists = true;
+        if (!overwrite) return rc;
+        int deleted = delete_file(target, DELETE_SILENT, ui);
+        if (deleted < 0) return -1;
+        if (deleted == 0) return 1;
+        overwrite = false; // a target that comes back meanwhile is asked about again
+    }
+}
+
+// Creates a temporary file for target with room for size bytes.
+int create_temporary(const std::string& target, uint64_t size, std::string& temporary,
+                     FileHandle& handle) {
+    int rc = ERR_ACCESS_DENIED;
+    for (int attempt = 0; attempt < TEMP_ATTEMPTS; attempt++) {
+        temporary = temporary_name(target, attempt);
+        rc = file_create(temporary, size, false, handle);
+        FileInfo info;
+        if (rc != ERR_ACCESS_DENIED || !exists(temporary, info)) return rc;
+    }
+    return rc;
+}
+
+int copy_data(FileHandle in, FileHandle out, CopyProgress* progress, const FileOpUi& ui,
+              uint64_t& copied, bool& readFailed) {
+    char* block = static_cast<char*>(pool_alloc(2 * 65536));
+    if (!block) return ERR_NOT_ENOUGH_MEMORY;
+    // One chunk inside one 64 KB-aligned block.
+    uintptr_t aligned = (reinterpret_cast<uintptr_t>(block) + 65535) & ~uintptr_t(65535);
+    char* buffer = reinterpret_cast<char*>(aligned);
+    int rc = 0;
+    for (;;) {
+        size_t got = 0;
+        rc = file_read(in, buffer, COPY_CHUNK, got);
+        readFailed = rc != 0;
+        if (rc || got == 0) break;
+        draw(ui, progress);
+        rc = file_write(out, buffer, got);
+        if (rc) break;
+        copied += got;
+        if (progress) progress->done += got;
+        draw(ui, progress);
+        if (stop(ui)) {
+            rc = -2;
+            break;
+        }
+    }
+    pool_free(block);
+    return rc;
+}
+
+int copy_file(const std::string& source, const std::string& target, bool overwrite,
+              CopyProgress* progress, const FileOpUi& ui, CopyRecord& record) {
+    FileHandle in;
+    int rc = file_open_read(source, in);
+    if (rc) {
+        record.sourceFault = true;
+        return rc;
+    }
+    // A move compares the open file with itself after the reading; a copy
+    // takes what the path query gave.
+    FileInfo before = record.source;
+    std::vector<ExtAttr> attrs;
+    if (record.verify) rc = file_query_info(in, before);
+    if (rc == 0) rc = read_ext_attrs(in, attrs);
+    if (rc) {
+        file_close(in);
+        record.sourceFault = true;
+        return rc;
+    }
+    std::string temporary;
+    FileHandle out;
+    rc = create_temporary(target, before.size, temporary, out);
+    if (rc) {
+        file_close(in);
+        return rc;
+    }
+    if (!attrs.empty()) rc = write_ext_attrs(out, attrs);
+    uint64_t copied = 0;
+    if (rc == 0) {
+        bool readFailed = false;
+        rc = copy_data(in, out, progress, ui, copied, readFailed);
+        record.sourceFault = readFailed;
+    }
+    FileInfo after, written;
+    record.source.atime = before.atime;
+    if (rc == 0 && record.verify && file_query_info(in, after) == 0) {
+        // Attribute bits as the path query gave them (hidden by name included),
+        // the access time from before the reading, the rest from after it.
+        record.source.size = after.size;
+        record.source.mode = after.mode;
+        record.source.mtime = after.mtime;
+        record.source.atime = before.atime;
+        record.changed = after.size != before.size || after.mtime.sec != before.mtime.sec ||
+                         after.mtime.nsec != before.mtime.nsec || copied != before.size;
+    }
+    file_close(in);
+    if (rc == 0) {
+        apply_copied_info(out, record.source, last_component(target));
+        // A move's copy must hold every byte that was read.
+        if (record.verify && (file_query_info(out, written) != 0 || written.size != copied))
+            rc = ERR_WRITE_FAULT;
+    }
+    int closeRc = file_close(out);
+    if (rc == 0) rc = closeRc;
+    if (rc == 0) rc = put_in_place(temporary, target, overwrite, ui, record);
+    if (rc != 0) discard(temporary);
+    return rc;
+}
+
+int copy_link(const std::string& source, const std::string& target, bool overwrite,
+              const FileOpUi& ui, CopyRecord& record) {
+    std::string pointsTo;
+    int rc = read_link(source, pointsTo);
+    if (rc) {
+        record.sourceFault = true;
+        return rc;
+    }
+    FileInfo info;
+    if (exists(target, info)) {
+        record.targetExists = true;
+        if (!overwrite) return ERR_ACCESS_DENIED;
+    }
+    std::string temporary;
+    for (int attempt = 0; attempt < TEMP_ATTEMPTS; attempt++) {
+        temporary = temporary_name(target, attempt);
+        rc = make_link(pointsTo, temporary);
+        if (rc != ERR_ACCESS_DENIED) break;
+    }
+    if (rc) return rc;
+    rc = put_in_place(temporary, target, overwrite, ui, record);
+    if (rc) remove_file(temporary);
+    return rc;
+}
+
+int copy_directory(const std::string& source, const std::string& target, bool overwrite,
+                   CopyProgress* progress, const FileOpUi& ui, const FileInfo& sourceInfo,
+                   CopyRecord& record) {
+    if (path_inside(target, source)) return ERR_CIRCULARITY_REQUESTED;
+    int rc = make_dir(target);
+    FileInfo info;
+    if (rc == ERR_ACCESS_DENIED && exists(target, info)) {
+        record.targetExists = true;
+        if (!overwrite || same_file(source, target)) return rc;
+        if (!(info.attributes & ATTR_DIRECTORY) || info.isLink) {
+            int deleted = delete_file(target, DELETE_SILENT, ui);
+            if (deleted <= 0) return deleted < 0 ? -1 : 1;
+            rc = make_dir(target);
+        } else {
+            rc = 0; // an existing directory takes the children
+        }
+    }
+    if (rc) return rc;
+    FileInfo made;
+    bool tracked = query_path_info(target, made) == 0;
+    if (tracked) madeDirectories.emplace_back(made.device, made.inode);
+
+    bool madeNow = !record.targetExists; // nothing in it yet
+    bool incomplete = false, fromChild = false;
+    int result = list_directory(source, [&](const FileInfo& r) -> int {
+        fromChild = true;
+        if (stop(ui)) return -2;
+        std::string childSource = join_path(source, r.name);
+        if (r.name.find('\\') != std::string::npos) {
+            // Such a name cannot be given as a program path.
+            int code = ERR_INVALID_NAME;
+            engine_error(ui, code, childSource);
+            if (code < 0) return -1;
+            incomplete = true;
+            return 0;
+        }
+        if (is_real_directory(r) &&
+            std::find(madeDirectories.begin(), madeDirectories.end(),
+                      std::make_pair(r.device, r.inode)) != madeDirectories.end())
+            return 0;
+        CopyProgress fresh{0, r.size};
+        CopyProgress* childProgress = progress && progress->total != 0 ? progress : &fresh;
+        ItemHints hints;
+        hints.source = &r;
+        hints.targetMissing = madeNow;
+        int child = copy_one(childSource, join_path(target, r.name), 1, 1, childProgress, nullptr,
+                             ui, hints);
+        if (child == 1) incomplete = true;
+        return child == 1 ? 0 : child;
+    });
+    if (result && !fromChild) record.sourceFault = true;
+    if (tracked) madeDirectories.pop_back();
+    // Times and permissions last: the children would change them.
+    copy_ext_attrs(source, target);
+    apply_copied_info(target, sourceInfo);
+    if (result) return result;
+    return incomplete ? 1 : 0;
+}
+
+} // namespace
+
+int copy_path(const std::string& source, const std::string& target, bool overwrite,
+              CopyProgress* progress, const FileOpUi& ui, CopyRecord* recordOut) {
+    OperationScope scope;
+    CopyRecord local;
+    CopyRecord& record = recordOut ? *recordOut : local;
+    bool verify = record.verify, seenMissing = record.targetSeenMissing;
+    const FileInfo* known = record.knownSource;
+    record = CopyRecord();
+    record.verify = verify;
+    draw(ui, progress);
+    FileInfo info;
+    int rc = 0;
+    if (known) info = *known;
+    else rc = query_path_info(source, info);
+    if (rc) {
+        record.sourceFault = true;
+        return rc;
+    }
+    record.source = info;
+    record.isLink = info.isLink;
+    record.isDirectory = (info.attributes & ATTR_DIRECTORY) && !info.isLink;
+    if (info.isLink) return copy_link(source, target, overwrite, ui, record);
+    if (record.isDirectory)
+        return copy_directory(source, target, overwrite, progress, ui, info, record);
+    if (is_special(info.kind)) {
+        // Never opened: reported and left.
+        int answer = ui.ask(ui.context, "Special file, not copied", source, 1);
+        return answer == 27 ? -1 : 1;
+    }
+    FileInfo existing;
+    if (!seenMissing && exists(target, existing)) {
+        record.targetExists = true;
+        if (!overwrite) return ERR_ACCESS_DENIED;
+        if (same_file(source, target)) return ERR_ACCESS_DENIED;
+    }
+    return copy_file(source, target, overwrite, progress, ui, record);
+}

@@ -1,0 +1,243 @@
+// Windows and boxes of the file operations.
+#include "fileops/dialog_ui.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/settings.h"
+#include "core/globals.h"
+#include "core/pool.h"
+#include "core/strings.h"
+#include "terminal/input.h"
+#include "terminal/screen.h"
+#include "ui/input_line.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr auto ESC_POLL_INTERVAL = std::chrono::milliseconds(20);
+constexpr int NAME_SHOWN = 76;
+
+// One copy or move window with its bar.
+struct ItemWindow {
+    Window* window = nullptr;
+    int barFilled = -1;
+};
+
+struct DialogState {
+    std::vector<ItemWindow> items;
+    Window* deleteWindow = nullptr;
+    int deleteWidth = 0;
+    std::vector<Window*> removing;
+    std::chrono::steady_clock::time_point lastPoll{};
+} state;
+
+uint8_t colour(int slot) { return settings.colours[slot]; }
+
+Window* open_window(int width, int top, int bottom, int slot) {
+    return pool_new<Window>(-1, top, width, bottom, colour(slot), colour(slot));
+}
+
+std::string shown(const std::string& name, bool tail) {
+    if (int(name.size()) <= NAME_SHOWN) return name;
+    if (tail) return name.substr(name.size() - NAME_SHOWN);
+    std::string s = name;
+    shorten_text(s, NAME_SHOWN);
+    return s;
+}
+
+void begin_item(void*, const char* title, const std::string& source, const std::string& target,
+                int k, int n) {
+    bool tail = strcmp(title, "Moving") == 0;
+    std::string from = shown(source, tail), to = shown(target, tail);
+    char count[48] = "";
+    if (n > 1) snprintf(count, sizeof count, "(%d of %d)", k, n);
+    int w = 35;
+    for (int len : {int(from.size()), int(to.size()), int(strlen(count))})
+        if (len > w) w = len;
+    ItemWindow item;
+    item.window = open_window(w + (w % 2) + 4, 6, 13, COLOUR_MESSAGES);
+    if (item.window) {
+        put_text(CENTRED, 1, title);
+        put_text(CENTRED, 2, from.c_str());
+        put_text(CENTRED, 3, "to");
+        put_text(CENTRED, 4, to.c_str());
+        if (n > 1) put_text(CENTRED, 5, count);
+    }
+    state.items.push_back(item);
+}
+
+void end_item(void*) {
+    if (state.items.empty()) return;
+    pool_delete(state.items.back().window);
+    state.items.pop_back();
+}
+
+void show_progress(void*, const CopyProgress& progress) {
+    if (state.items.empty() || progress.total == 0) return;
+    ItemWindow& item = state.items.back();
+    Window* win = item.window;
+    if (!win) return;
+    int w = win->right - win->left - 3;
+    int filled = progress_filled(progress.done, progress.total, w);
+    if (filled == item.barFilled) return;
+    item.barFilled = filled;
+    std::string bar(size_t(filled), '\xDB');
+    bar.append(size_t(w - filled), '\xB0');
+    win->select_inset(1, 1, 1, 1);
+    put_text(2, 6, bar.c_str());
+}
+
+void close_delete_window() {
+    pool_delete(state.deleteWindow);
+    state.deleteWindow = nullptr;
+}
+
+void show_deleting(void*, const std::string& name, int mode) {
+    if (mode == DELETE_CLOSE) {
+        close_delete_window();
+        state.deleteWidth = 0;
+        return;
+    }
+    std::string display = shown(name, false);
+    if (state.deleteWidth == 0) state.deleteWidth = 18;
+    if (int(display.size()) > state.deleteWidth) {
+        close_delete_window();
+        state.deleteWidth = int(display.size());
+    }
+    int w = state.deleteWidth;
+    if (!state.deleteWindow && mode != DELETE_SILENT) {
+        state.deleteWindow = open_window(w + (w % 2) + 4, 6, 9, COLOUR_MESSAGES);
+        if (state.deleteWindow) put_text(CENTRED, 1, "Deleting the file");
+    } else if (state.deleteWindow) {
+        state.deleteWindow->select_inset(1, 1, 1, 1);
+        move_cursor(1, 2);
+        clear_to_line_end();
+    }
+    if (state.deleteWindow) put_text(CENTRED, 2, display.c_str());
+    if (mode == DELETE_SINGLE && !state.deleteWindow) state.deleteWidth = 0;
+}
+
+void show_removing(void*, const std::string& name, bool open) {
+    if (!open) {
+        if (!state.removing.empty()) {
+            pool_delete(state.removing.back());
+            state.removing.pop_back();
+        }
+        return;
+    }
+    std::string display = shown(name, false);
+    int w = int(display.size()) > 22 ? int(display.size()) : 22;
+    Window* win = open_window(w + (w % 2) + 4, 6, 9, COLOUR_MESSAGES);
+    if (win) {
+        put_text(CENTRED, 1, "Deleting the directory");
+        put_text(CENTRED, 2, display.c_str());
+    }
+    state.removing.push_back(win);
+}
+
+int ask(void*, const char* line1, const std::string& line2, int kind) {
+    return message_box(line1, line2.c_str(), kind);
+}
+
+int ask_tree(void*, const std::string& name) {
+    std::string display = shown(name, false);
+    int w = int(display.size()) > 27 ? int(display.size()) : 27;
+    w = w + (w % 2) + 2;
+    Window win(-1, 6, w + 2, 12, colour(COLOUR_ERRORS), colour(COLOUR_ERRORS));
+    put_text(CENTRED, 1, "Directory");
+    put_text(CENTRED, 2, display.c_str());
+    put_text(CENTRED, 3, "is not empty");
+    put_text(CENTRED, 4, "Delete tree?");
+    if (settings.confirmations & CONFIRM_OFF_YES_PROMPT) {
+        win.add_button(w / 2 - 13, 5, "OK", 'y');
+        win.add_button(w / 2 - 5, 5, "Cancel", 'n');
+        win.add_button(w / 2 + 7, 5, "All", 'a');
+        win.highlight_button(2);
+        int answer;
+        do answer = win.run_buttons();
+        while (answer == SHIFT_CHANGE);
+        return answer == 'y' || answer == 'a' ? answer : 'n';
+    }
+    put_text(w / 2 - 7, 5, "Type \"YES\"");
+    char text[8] = "";
+    int rc = edit_line(win, text, w / 2 + 6, 5, 3, 3, 0);
+    set_cursor_size(0);
+    return rc == 0 && strcmp(text, "YES") == 0 ? 'y' : 'n';
+}
+
+bool stop_requested(void*) { return user_stop_requested(); }
+
+const FileOpUi dialogs = {
+    nullptr,      begin_item, end_item, show_progress, show_deleting,
+    show_removing, ask,       ask_tree, stop_requested,
+};
+
+} // namespace
+
+int progress_filled(uint64_t done, uint64_t total, int width) {
+    if (total == 0 || width <= 0) return 0;
+    double filled = double(done) * double(width) / double(total);
+    return filled >= double(width) ? width : int(filled);
+}
+
+const FileOpUi& dialog_ui() { return dialogs; }
+
+void close_dialog_windows() {
+    while (!state.removing.empty()) show_removing(nullptr, "", false);
+    while (!state.items.empty()) end_item(nullptr);
+    close_delete_window();
+    state.deleteWidth = 0;
+}
+
+bool user_stop_requested() {
+    if (operationState == OP_CANCEL_REQUESTED) return true;
+    auto now = std::chrono::steady_clock::now();
+    if (now - state.lastPoll < ESC_POLL_INTERVAL) return false;
+    state.lastPoll = now;
+    return escape_pressed();
+}
+
+struct SizeNote {
+    Window* window = nullptr;
+    int step = 0;
+};
+
+namespace {
+
+void size_visited(void* context) {
+    SizeNote* note = static_cast<SizeNote*>(context);
+    static const char spinner[4] = {'-', '\\', '|', '/'};
+    if (!note->window) return;
+    char text[2] = {spinner[note->step++ % 4], 0};
+    note->window->select_inset(1, 1, 1, 1);
+    put_text(CENTRED, 2, text);
+}
+
+bool size_stop(void*) { return user_stop_requested(); }
+} // namespace
+
+SizeNote* open_size_note() {
+    SizeNote* note = pool_new<SizeNote>();
+    if (!note) return nullptr;
+    note->window = pool_new<Window>(-1, -2, 22, 4, colour(COLOUR_MESSAGES), colour(COLOUR_MESSAGES));
+    if (note->window) put_text(CENTRED, 1, "Reading Directories");
+    return note;
+}
+
+void close_size_note(SizeNote* note) {
+    if (!note) return;
+    pool_delete(note->window);
+    pool_delete(note);
+}
+
+SizeWalk size_note_walk(SizeNote* note) {
+    SizeWalk walk;
+    walk.context = note;
+    walk.visited = note ? size_visited : nullptr;
+    walk.stop = size_stop;
+    return walk;
+}

@@ -1,0 +1,53 @@
+// State shared by the copy, move and delete engine.
+#include <strings.h>
+
+#include "core/globals.h"
+#include "fileops/engine.h"
+#include "fileops/errors.h"
+#include "fileops/paths.h"
+#include "platform/drives.h"
+
+bool overwriteAll = false;
+bool deleteReadOnlyAll = false;
+bool deleteTreeAll = false;
+int treeDeletionDepth = 0;
+
+OperationScope::OperationScope() : saved(operationState) {
+    if (operationState != OP_CANCEL_REQUESTED) operationState = OP_RUNNING;
+}
+
+OperationScope::~OperationScope() {
+    // A break that arrived meanwhile must reach the loops above.
+    if (operationState != OP_CANCEL_REQUESTED) operationState = OperationState(saved);
+}
+
+void begin_copy_command() {
+    overwriteAll = false;
+    deleteReadOnlyAll = false;
+    deleteTreeAll = true;
+}
+
+void begin_delete_command() {
+    deleteReadOnlyAll = false;
+    deleteTreeAll = false;
+}
+
+int engine_error(const FileOpUi& ui, int& result, const std::string& name) {
+    char buffer[32];
+    const char* text = file_error_text(result, buffer, sizeof buffer);
+    int answer = ui.ask(ui.context, text, name, file_error_buttons(result));
+    int done = 1;
+    apply_error_answer(answer, result, done);
+    return done;
+}
+
+bool path_inside(const std::string& target, const std::string& source) {
+    std::string full;
+    if (full_program_path(target, full)) return false;
+    for (;;) {
+        if (same_file(full, source)) return true;
+        std::string up = parent_path(full);
+        if (up.empty() || up == full) return false;
+        full = up;
+    }
+}

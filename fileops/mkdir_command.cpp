@@ -1,0 +1,67 @@
+// F7 Make Directory.
+#include <cstring>
+#include <string>
+
+#include "config/settings.h"
+#include "core/commands.h"
+#include "core/strings.h"
+#include "fileops/commands.h"
+#include "fileops/errors.h"
+#include "fileops/panel_items.h"
+#include "fileops/paths.h"
+#include "panels/directory.h"
+#include "panels/draw.h"
+#include "panels/navigate.h"
+#include "terminal/screen.h"
+#include "ui/input_line.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr int NAME_LENGTH = 250;
+
+// The name typed; false when the dialog was left without one.
+bool ask_directory_name(char* text) {
+    Window win(-1, 6, 76, 11, settings.colours[COLOUR_MESSAGES], settings.colours[COLOUR_MESSAGES]);
+    put_text(2, 1, "Create the directory");
+    win.add_button(29, 4, "OK", 13);
+    win.add_button(37, 4, "Cancel", 27);
+    win.select_inset(1, 1, 1, 1);
+    int rc = edit_line(win, text, 2, 2, 72, NAME_LENGTH, 0);
+    set_cursor_size(0);
+    return rc == 0 && text[0];
+}
+
+} // namespace
+
+int create_directory(const std::string& path, const std::string& shownName) {
+    for (;;) {
+        int rc = make_dir(path);
+        if (rc == 0) return 0;
+        if (rc == ERR_ACCESS_DENIED) {
+            message_box("Directory already exists", shownName.c_str(), 0);
+            return rc;
+        }
+        int result = rc, done = 1;
+        report_file_error(result, done, shownName.c_str());
+        if (done) return result;
+    }
+}
+
+void make_directory_command(Panel* ps, int active) {
+    Panel& p = ps[active];
+    char text[NAME_LENGTH + 1] = "";
+    if (!ask_directory_name(text)) return;
+    std::string name = text;
+    trim_blanks(name);
+    if (name.empty()) return;
+    std::string path;
+    if (p.style == STYLE_TREE && p.count > 0) path = join_path(item_path(p, p.top + p.cursorRow), name);
+    else path = absolute_in(p, name);
+    if (create_directory(path, name) != 0) return;
+    refresh_panels();
+    place_cursor_on_name(p, last_component(name).c_str());
+    if (p.showing) draw_panel(p);
+}
+
+void make_directory(Panel* ps, int active) { make_directory_command(ps, active); }
