@@ -57,8 +57,11 @@ bool ask_destination(Panel& p, const std::string& prompt, char* text) {
         int rc = edit_line(win, text, 2, 3, 72, DESTINATION_LENGTH, 0);
         if (rc == KEY_F10) {
             char chosen[300] = "";
-            if (tree_chooser(p, columns / 2 - 2, chosen) == 0 && chosen[0])
-                snprintf(text, DESTINATION_LENGTH + 1, "%s", chosen);
+            if (tree_chooser(p, columns / 2 - 2, chosen) == 0 && chosen[0]) {
+                size_t n = strnlen(chosen, DESTINATION_LENGTH);
+                memcpy(text, chosen, n);
+                text[n] = 0;
+            }
             continue;
         }
         set_cursor_size(0);
