@@ -414,6 +414,11 @@ int collect(FindState& fs, std::vector<FileInfo>& records, int maxRecords) {
                 fs.streamDone = true;
                 continue;
             }
+            // A find that wants directories only passes over what the entry's
+            // type already tells is none (links and unknown types are looked at).
+            if ((fs.mask & ATTR_MUST_HAVE_DIRECTORY) && e->d_type != DT_DIR &&
+                e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
+                continue;
             name = e->d_name;
             if (is_dot_or_dotdot(name) || !find_pattern_match(fs.pattern, name)) continue;
         } else {
