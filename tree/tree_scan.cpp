@@ -66,10 +66,10 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
     if (!root) return TREE_NO_MEMORY;
     FileInfo info;
     uint64_t rootDevice = query_path_info(std::string(rootName) + "\\", info) == 0 ? info.device : 0;
-    // Files are asked for too and left out here: a directory of many files
-    // then still comes in batches, between which Esc is looked for.
+    // Directories only: the find passes over files by their directory entry's
+    // type without looking at them further.
     uint16_t mask = ATTR_READONLY | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE |
-                    (hidden ? ATTR_HIDDEN : 0);
+                    ATTR_MUST_HAVE_DIRECTORY | (hidden ? ATTR_HIDDEN : 0);
     std::vector<Work> stack{{root, rootDevice}};
     std::vector<FileInfo> records;
     int64_t found = 1;
