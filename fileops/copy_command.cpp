@@ -13,10 +13,12 @@
 #include "fileops/panel_items.h"
 #include "fileops/paths.h"
 #include "fileops/targets.h"
+#include "fileops/tree_upkeep.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "platform/drives.h"
+#include "tree/tree.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"
@@ -107,7 +109,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
     std::string single;
     if (p.taggedCount == 0) {
         if (strcmp(cursor->name, "..") == 0) return;
-        single = p.style == STYLE_TREE ? item_path(p, cursorIndex) : std::string(cursor->name);
+        single = p.style == STYLE_TREE ? item_path(ps, active, cursorIndex) : std::string(cursor->name);
     }
 
     char text[DESTINATION_LENGTH + 1];
@@ -116,7 +118,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
     } else {
         std::string base = other.path;
         if (other.style == STYLE_TREE && other.count > 0)
-            base = tree_entry_path(other, other.top + other.cursorRow);
+            base = item_path(ps, 1 - active, other.top + other.cursorRow);
         if (p.taggedCount == 0) {
             add_backslash(base);
             base += last_component(single);
@@ -147,12 +149,21 @@ void copy_move_command(Panel* ps, int active, bool move) {
     DescriptionFile descriptions = open_descriptions(p.path);
     DescriptionFile* stream = &descriptions;
     operationState = OP_RUNNING;
+    Panel& holder = tree_holder(ps, active);
+    bool treeMoved = false;
     if (p.taggedCount == 0) {
-        std::string source = item_path(p, cursorIndex);
+        std::string source = item_path(ps, active, cursorIndex);
         std::string target = resolve_target(source, destination);
         progress.total = cursor->size;
-        if (move) move_one(source, target, 1, 1, &progress, stream, ui);
-        else copy_one(source, target, 1, 1, &progress, stream, ui);
+        bool directory = cursor->attributes & ATTR_DIRECTORY;
+        if (move) {
+            if (move_one(source, target, 1, 1, &progress, stream, ui) == 0 && directory) {
+                move_directory_in_tree(ps, active, source, target);
+                treeMoved = true;
+            }
+        } else {
+            copy_one(source, target, 1, 1, &progress, stream, ui);
+        }
     } else {
         progress.total = p.taggedBytes;
         int n = p.taggedCount, k = 0;
@@ -160,10 +171,14 @@ void copy_move_command(Panel* ps, int active, bool move) {
             FileEntry& e = *p.entries[i];
             if (!e.tagged) continue;
             k++;
-            std::string source = item_path(p, i);
+            std::string source = item_path(ps, active, i);
             std::string target = resolve_target(source, destination);
             int result = move ? move_one(source, target, k, n, &progress, stream, ui)
                               : copy_one(source, target, k, n, &progress, stream, ui);
+            if (result == 0 && move && (e.attributes & ATTR_DIRECTORY)) {
+                move_directory_in_tree(ps, active, source, target);
+                treeMoved = true;
+            }
             if (result == 0) set_tag(p, i, -1);
             if (result == -1 || operationState == OP_CANCEL_REQUESTED || user_stop_requested())
                 break;
@@ -171,6 +186,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
     }
     operationState = OP_IDLE;
     close_dialog_windows();
+    if (treeMoved && holder.tree) write_tree_cache(holder);
     if (stream) close_descriptions(*stream);
     refresh_panels();
 }

@@ -11,8 +11,10 @@
 #include "fileops/dialog_ui.h"
 #include "fileops/engine.h"
 #include "fileops/panel_items.h"
+#include "fileops/tree_upkeep.h"
 #include "panels/directory.h"
 #include "terminal/input.h"
+#include "tree/tree.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
 
@@ -41,6 +43,14 @@ bool confirm(const char* line1, const std::string& line2, int minimum, int slot,
 
 bool is_directory(const FileEntry& e) { return (e.attributes & ATTR_DIRECTORY) != 0; }
 
+// After a directory was handled: a directory that is gone leaves the trees,
+// and the tree holder's cache is written.
+void keep_trees(Panel* ps, int active, const std::string& path) {
+    forget_directory_in_trees(ps, path);
+    Panel& holder = tree_holder(ps, active);
+    if (holder.tree) write_tree_cache(holder);
+}
+
 } // namespace
 
 void delete_command(Panel* ps, int active) {
@@ -57,14 +67,18 @@ void delete_command(Panel* ps, int active) {
             return;
         }
         int index = p.top + p.cursorRow;
-        std::string name = p.style == STYLE_TREE ? item_path(p, index) : std::string(e->name);
+        std::string path = item_path(ps, active, index);
+        std::string name = p.style == STYLE_TREE ? path : std::string(e->name);
         if (askFirst && !confirm("Do you wish to delete", name.substr(0, 76), 21, COLOUR_MESSAGES, -7, 1)) {
             operationState = OP_IDLE;
             return;
         }
-        std::string path = item_path(p, index);
-        if (is_directory(*e)) delete_directory(path, ui);
-        else delete_file(path, DELETE_SINGLE, ui);
+        if (is_directory(*e)) {
+            delete_directory(path, ui);
+            keep_trees(ps, active, path);
+        } else {
+            delete_file(path, DELETE_SINGLE, ui);
+        }
     } else {
         char line1[64];
         snprintf(line1, sizeof line1, "You have selected %d file%s", p.taggedCount,
@@ -81,15 +95,23 @@ void delete_command(Panel* ps, int active) {
             return;
         }
         int result = 0;
+        bool directories = false;
         for (int i = 0; i < p.count; i++) {
             if (result < 0 || operationState == OP_CANCEL_REQUESTED || user_stop_requested()) break;
             FileEntry& e = *p.entries[i];
             if (!e.tagged) continue;
-            std::string path = item_path(p, i);
-            result = is_directory(e) ? delete_directory(path, ui)
-                                     : delete_file(path, DELETE_BATCH, ui);
+            std::string path = item_path(ps, active, i);
+            if (is_directory(e)) {
+                result = delete_directory(path, ui);
+                forget_directory_in_trees(ps, path);
+                directories = true;
+            } else {
+                result = delete_file(path, DELETE_BATCH, ui);
+            }
         }
         delete_file("", DELETE_CLOSE, ui);
+        Panel& holder = tree_holder(ps, active);
+        if (directories && holder.tree) write_tree_cache(holder);
     }
     operationState = OP_IDLE;
     close_dialog_windows();

@@ -1,7 +1,6 @@
 // Windows and boxes of the file operations.
 #include "fileops/dialog_ui.h"
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -13,12 +12,12 @@
 #include "core/strings.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
+#include "tree/escape_poll.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
 
 namespace {
 
-constexpr auto ESC_POLL_INTERVAL = std::chrono::milliseconds(20);
 constexpr int NAME_SHOWN = 76;
 
 // One copy or move window with its bar.
@@ -32,7 +31,6 @@ struct DialogState {
     Window* deleteWindow = nullptr;
     int deleteWidth = 0;
     std::vector<Window*> removing;
-    std::chrono::steady_clock::time_point lastPoll{};
 } state;
 
 uint8_t colour(int slot) { return settings.colours[slot]; }
@@ -194,11 +192,8 @@ void close_dialog_windows() {
 }
 
 bool user_stop_requested() {
-    if (operationState == OP_CANCEL_REQUESTED) return true;
-    auto now = std::chrono::steady_clock::now();
-    if (now - state.lastPoll < ESC_POLL_INTERVAL) return false;
-    state.lastPoll = now;
-    return escape_pressed();
+    static EscapePoll escape;
+    return operationState == OP_CANCEL_REQUESTED || escape.pressed();
 }
 
 struct SizeNote {

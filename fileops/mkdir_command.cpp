@@ -9,6 +9,8 @@
 #include "fileops/errors.h"
 #include "fileops/panel_items.h"
 #include "fileops/paths.h"
+#include "fileops/tree_upkeep.h"
+#include "platform/drives.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
@@ -55,10 +57,14 @@ void make_directory_command(Panel* ps, int active) {
     std::string name = text;
     trim_blanks(name);
     if (name.empty()) return;
-    std::string path;
-    if (p.style == STYLE_TREE && p.count > 0) path = join_path(item_path(p, p.top + p.cursorRow), name);
-    else path = absolute_in(p, name);
+    std::string base = p.path;
+    if (p.style == STYLE_TREE && p.count > 0) base = item_path(ps, active, p.top + p.cursorRow);
+    std::string path = p.style == STYLE_TREE ? join_path(base, name) : absolute_in(p, name);
     if (create_directory(path, name) != 0) return;
+    // A typed name holding a path joins the tree where it was really made.
+    std::string full;
+    if (full_program_path(path, full) != 0) full = path;
+    add_directory_to_tree(tree_holder(ps, active), parent_path(full), last_component(full));
     refresh_panels();
     place_cursor_on_name(p, last_component(name).c_str());
     if (p.showing) draw_panel(p);

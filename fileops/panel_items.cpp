@@ -3,23 +3,11 @@
 
 #include "fileops/paths.h"
 #include "panels/directory.h"
+#include "tree/tree.h"
 
-std::string tree_entry_path(const Panel& p, int index) {
-    if (index < 0 || index >= p.count) return "";
-    std::string path = p.entries[index]->name;
-    int depth = p.entries[index]->depth;
-    for (int k = index - 1; k >= 0 && depth > 0; k--) {
-        if (p.entries[k]->depth < depth) {
-            path = std::string(p.entries[k]->name) + "\\" + path;
-            depth = p.entries[k]->depth;
-        }
-    }
-    if (path.size() == 2) path += '\\';
-    return path;
-}
-
-std::string item_path(const Panel& p, int index) {
-    if (p.style == STYLE_TREE) return tree_entry_path(p, index);
+std::string item_path(Panel* ps, int side, int index) {
+    const Panel& p = ps[side];
+    if (p.style == STYLE_TREE) return tree_path_of(p, &ps[1 - side], index);
     return entry_program_path(p, p.entries[index]->name);
 }
 
