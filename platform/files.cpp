@@ -564,14 +564,18 @@ int make_link(const std::string& target, const std::string& path) {
 
 // --- Files by handle ---
 
-int file_open_read(const std::string& path, FileHandle& handle) {
+namespace {
+
+// Opens an existing regular file (never a FIFO, socket or device, which would
+// block or act) and checks the open file is still one.
+int open_regular(const std::string& path, int flags, FileHandle& handle) {
     std::string host;
     int rc = resolve_host(path, host);
     if (rc) return rc;
     struct stat st;
     if (stat(host.c_str(), &st) != 0) return error_for_path(errno, host);
     if (!S_ISREG(st.st_mode)) return ERR_ACCESS_DENIED;
-    int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    int fd = open(host.c_str(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return error_for_path(errno, host);
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         close(fd);
@@ -580,6 +584,12 @@ int file_open_read(const std::string& path, FileHandle& handle) {
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     handle.fd = fd;
     return 0;
+}
+
+} // namespace
+
+int file_open_read(const std::string& path, FileHandle& handle) {
+    return open_regular(path, O_RDONLY, handle);
 }
 
 int file_create(const std::string& path, uint64_t initialSize, bool replace, FileHandle& handle) {
@@ -623,17 +633,7 @@ int file_create(const std::string& path, uint64_t initialSize, bool replace, Fil
 }
 
 int file_open_write(const std::string& path, FileHandle& handle) {
-    std::string host;
-    int rc = resolve_host(path, host);
-    if (rc) return rc;
-    struct stat st;
-    if (stat(host.c_str(), &st) != 0) return error_for_path(errno, host);
-    if (!S_ISREG(st.st_mode)) return ERR_ACCESS_DENIED;
-    int fd = open(host.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0) return error_for_path(errno, host);
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    handle.fd = fd;
-    return 0;
+    return open_regular(path, O_WRONLY, handle);
 }
 
 int file_read(FileHandle handle, void* buffer, size_t size, size_t& got) {
