@@ -28,13 +28,6 @@ std::string read_file(const std::string& path) {
     return s.str();
 }
 
-std::string drive_path(const std::string& host) {
-    std::string s = "C:";
-    for (char c : host)
-        s += c == '/' ? '\\' : c;
-    return s;
-}
-
 // dk in a work folder holding "alpha" (with inner.txt), notes.txt and run.sh.
 struct Dk {
     TempHome home;
@@ -52,7 +45,7 @@ struct Dk {
         for (auto& e : env)
             o.env.push_back(e);
         start(t, o);
-        prompt = drive_path(home.work) + ">";
+        prompt = c_drive_path(home.work) + ">";
         EXPECT_TRUE(wait_text(t, "10Quit"));
         EXPECT_TRUE(wait_text(t, prompt));
     }
@@ -149,14 +142,14 @@ TEST(Commands, OutputGoesToTheNormalScreen) {
 TEST(Commands, CdOnTheCommandLine) {
     Dk dk;
     dk.run("cd alpha");
-    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
     ASSERT_TRUE(wait_text(dk.t, "inner.txt"));
     dk.run("cd ..");
     ASSERT_TRUE(wait_text(dk.t, dk.prompt));
     dk.run("cd " + dk.home.work + "/alpha"); // a host path
-    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
     dk.run("cd ~");
-    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.home) + ">"));
+    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.home) + ">"));
     dk.run("cd\\");
     ASSERT_TRUE(wait_text(dk.t, "C:\\>"));
 }
@@ -319,7 +312,7 @@ TEST(Commands, VcdLeftWithEscStaysPut) {
     if (!screen_contains(dk.t, "Change to directory:")) GTEST_SKIP() << "a tree chooser answers";
     send_text(dk.t, "alpha");
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
 }
 
 } // namespace

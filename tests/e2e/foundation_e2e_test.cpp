@@ -38,12 +38,6 @@ struct Dk {
     }
 };
 
-std::string drive_path(const std::string& host) {
-    std::string s = "C:";
-    for (char c : host) s += c == '/' ? '\\' : c;
-    return s;
-}
-
 } // namespace
 
 TEST(Switches, ViewWithoutFileSaysSoAndExitsOne) {
@@ -73,7 +67,7 @@ TEST(Startup, TwoPanelsKeyBarAndPrompt) {
     // Both frames on the top row, the left title holding the directory.
     std::string top = row_text(dk.t, 0);
     EXPECT_EQ(top.substr(0, 3), "╔");
-    std::string dir = drive_path(dk.home.work);
+    std::string dir = c_drive_path(dk.home.work);
     ASSERT_TRUE(wait_text(dk.t, dir + ">"));
     // Entries: directories first, then files by name.
     EXPECT_TRUE(screen_contains(dk.t, "alpha"));
@@ -103,9 +97,9 @@ TEST(Navigation, EnterDirectoryAndComeBack) {
     send_key(dk.t, Key::Down);
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "inner.txt"));
-    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
     send_key(dk.t, Key::PgUp, MOD_CTRL);
-    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + ">"));
+    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + ">"));
     // The cursor bar is back on alpha (Highlight 0x30 on a directory is Directory High 0x20).
     ASSERT_TRUE(wait_for(dk.t, [&] {
         for (int r = 1; r < 20; r++)
@@ -121,14 +115,14 @@ TEST(Navigation, TabSwitchesPanelAndPromptFollows) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "\\alpha>"));
     send_key(dk.t, Key::Tab);
-    ASSERT_TRUE(wait_text(dk.t, drive_path(dk.home.work) + ">"));
+    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + ">"));
 }
 
 TEST(CommandLine, TypingAndEditingKeys) {
     Dk dk;
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));
     send_text(dk.t, "echo abc");
-    std::string prompt = drive_path(dk.home.work) + ">";
+    std::string prompt = c_drive_path(dk.home.work) + ">";
     ASSERT_TRUE(wait_text(dk.t, prompt + "echo abc"));
     send_key(dk.t, Key::Backspace);
     ASSERT_TRUE(wait_text(dk.t, prompt + "echo ab"));
@@ -226,5 +220,5 @@ TEST(Settings, LeftSettingNamingAFileIsIgnored) {
     o.argv = {DK_BINARY, ini};
     o.home = &home;
     ASSERT_TRUE(start(t, o));
-    ASSERT_TRUE(wait_text(t, drive_path(home.work) + ">"));
+    ASSERT_TRUE(wait_text(t, c_drive_path(home.work) + ">"));
 }

@@ -714,4 +714,10 @@ void mouse_wheel(Term& t, int row, int col, bool up, int mods) {
     send(t, mouse_report((up ? 64 : 65) + mouse_mods(mods), row, col, true));
 }
 
+std::string c_drive_path(const std::string& host) {
+    std::string s = "C:";
+    for (char c : host) s += c == '/' ? '\\' : c;
+    return s;
+}
+
 } // namespace e2e

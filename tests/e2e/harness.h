@@ -132,6 +132,9 @@ void stop(Term& t);
 // New size for the screen and the pty; the program gets SIGWINCH.
 void resize(Term& t, int rows, int cols);
 
+// The program path dk shows for a host path with the default drive map (C: is "/").
+std::string c_drive_path(const std::string& host);
+
 // ---- Reading the screen.
 
 // One cell as seen.

@@ -26,13 +26,6 @@ void make_file(const std::string& path, size_t size) {
     std::ofstream(path, std::ios::binary) << std::string(size, 'x');
 }
 
-std::string program_path(const std::string& host) {
-    std::string s = "C:";
-    for (char c : host)
-        s += c == '/' ? '\\' : c;
-    return s;
-}
-
 // The work folder holds: alpha/ (inner.txt), beta/, many/ (f00..f59 of 1 byte),
 // readme.txt (6 bytes), zeta.c (7 bytes), notes.txt (3 bytes). dk starts with
 // an ini file of its own (clock off plus the extra lines).
@@ -67,7 +60,7 @@ struct Dk {
         wait_text(t, "10Quit");
         wait_quiet(t, 50);
     }
-    std::string work() const { return program_path(home.work); }
+    std::string work() const { return c_drive_path(home.work); }
 };
 
 // Cells of a row from a column, one character each.
