@@ -56,6 +56,8 @@ int find_files(const char* drive, const char* pattern, bool hidden, const FindHo
             if (!more) break;
             if (e.kind == EntryKind::Directory) {
                 if (strchr(e.name, '\\') || (!hidden && dir_list_hidden(list, e.name))) continue;
+                // Every directory waits its turn: a cap on the waiting ones
+                // would leave most of a large drive unsearched.
                 stack.push_back({prefix + e.name, device, true});
                 continue;
             }
