@@ -24,7 +24,7 @@ void draw_cells(const AttributeDialog& d, int row) {
 }
 
 void draw_dialog(Window& win, const AttributeDialog& d, const char* name) {
-    win.select();
+    win.select_inset(1, 0, 1, 0);
     put_text(3, 1, " File  Attributes ");
     win.select_inset(1, 1, 1, 1);
     if (d.tagged) put_text(3, 2, "Set  Clear");

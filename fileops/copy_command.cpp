@@ -92,7 +92,7 @@ bool check_destination_directory(std::string& text) {
                info.kind == FileKind::Fifo);
     if (!ok)
         message_box(wildcard ? "Directory does not exist" : "Destination must be a valid directory",
-                    directory.c_str(), 0);
+                    name_shown(directory).c_str(), 0);
     return ok;
 }
 
@@ -131,10 +131,13 @@ void copy_move_command(Panel* ps, int active, bool move) {
     if (destination.empty()) return;
 
     FileOpUi ui = dialog_ui();
+    // Names in the panel's directory are shown as the panel shows them.
+    if (p.style != STYLE_TREE) show_names_from(p.path);
     destination = absolute_in(p, destination);
     if (p.taggedCount == 0) {
         if (is_bare_drive(destination)) destination += ".";
     } else if (!check_destination_directory(destination)) {
+        close_dialog_windows();
         return;
     }
     std::string full;

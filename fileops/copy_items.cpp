@@ -59,10 +59,10 @@ int refuse_item(const FileOpUi& ui, const std::string& source, const std::string
     return 0;
 }
 
-// The message for a directory given a target inside itself.
-int refuse_circular(const FileOpUi& ui, const std::string& source, bool move) {
-    ask(ui, move ? "Cannot move a directory into itself" : "Cannot copy a directory into itself",
-        source, 0);
+// The message for a directory copied to a target inside itself (a move
+// gets the error box of its code).
+int refuse_circular(const FileOpUi& ui, const std::string& source) {
+    ask(ui, "Cannot copy a directory into itself", source, 0);
     return 1;
 }
 
@@ -167,7 +167,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
         }
         if (rc == -1 || rc == -2) return -1;
         if (rc == 1) return 1;
-        if (rc == ERR_CIRCULARITY_REQUESTED) return refuse_circular(ui, source, false);
+        if (rc == ERR_CIRCULARITY_REQUESTED) return refuse_circular(ui, source);
         if (rc == ERR_ACCESS_DENIED && record.targetExists && !overwriteThis) {
             int answer = ask_overwrite(ui, target);
             if (answer == 27) return -1;
@@ -263,7 +263,6 @@ int move_item(const std::string& source, const std::string& target, int k, int n
                 return 0;
             }
         }
-        if (rc == ERR_CIRCULARITY_REQUESTED) return refuse_circular(ui, source, true);
         int result = rc;
         const std::string& name =
             rc == ERR_ACCESS_DENIED && !record.sourceFault && !existed ? target : source;

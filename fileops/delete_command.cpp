@@ -73,6 +73,7 @@ void delete_command(Panel* ps, int active) {
             operationState = OP_IDLE;
             return;
         }
+        if (p.style != STYLE_TREE) show_names_from(p.path);
         if (is_directory(*e)) {
             delete_directory(path, ui);
             keep_trees(ps, active, path);
@@ -94,6 +95,7 @@ void delete_command(Panel* ps, int active) {
             operationState = OP_IDLE;
             return;
         }
+        if (p.style != STYLE_TREE) show_names_from(p.path);
         int result = 0;
         bool directories = false;
         for (int i = 0; i < p.count; i++) {

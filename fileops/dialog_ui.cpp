@@ -31,6 +31,7 @@ struct DialogState {
     Window* deleteWindow = nullptr;
     int deleteWidth = 0;
     std::vector<Window*> removing;
+    std::string namesFrom; // with a trailing backslash, or empty
 } state;
 
 uint8_t colour(int slot) { return settings.colours[slot]; }
@@ -39,7 +40,8 @@ Window* open_window(int width, int top, int bottom, int slot) {
     return pool_new<Window>(-1, top, width, bottom, colour(slot), colour(slot));
 }
 
-std::string shown(const std::string& name, bool tail) {
+std::string shown(const std::string& full, bool tail) {
+    std::string name = name_shown(full);
     if (int(name.size()) <= NAME_SHOWN) return name;
     if (tail) return name.substr(name.size() - NAME_SHOWN);
     std::string s = name;
@@ -138,7 +140,7 @@ void show_removing(void*, const std::string& name, bool open) {
 }
 
 int ask(void*, const char* line1, const std::string& line2, int kind) {
-    return message_box(line1, line2.c_str(), kind);
+    return message_box(line1, name_shown(line2).c_str(), kind);
 }
 
 int ask_tree(void*, const std::string& name) {
@@ -184,7 +186,20 @@ int progress_filled(uint64_t done, uint64_t total, int width) {
 
 const FileOpUi& dialog_ui() { return dialogs; }
 
+void show_names_from(const std::string& dir) {
+    state.namesFrom = dir;
+    if (!dir.empty()) add_backslash(state.namesFrom);
+}
+
+std::string name_shown(const std::string& name) {
+    const std::string& from = state.namesFrom;
+    if (from.empty() || name.size() <= from.size() || name.compare(0, from.size(), from) != 0)
+        return name;
+    return name.substr(from.size());
+}
+
 void close_dialog_windows() {
+    state.namesFrom.clear();
     while (!state.removing.empty()) show_removing(nullptr, "", false);
     while (!state.items.empty()) end_item(nullptr);
     close_delete_window();

@@ -2,12 +2,18 @@
 // deletion window, question boxes and the tree question, bound into a
 // FileOpUi for the engine.
 #pragma once
+#include <string>
+
 #include "fileops/engine.h"
 #include "fileops/sizes.h"
 
 // The dialogs as engine callbacks (one set for the whole program).
 const FileOpUi& dialog_ui();
-// Closes every window the dialogs still hold (end of a command).
+// Names below dir are shown relative to it (the directory a command works in; empty: full names).
+void show_names_from(const std::string& dir);
+// A name as the windows and boxes show it.
+std::string name_shown(const std::string& name);
+// Closes every window the dialogs still hold (end of a command); full names again.
 void close_dialog_windows();
 // Esc waiting or the break signal, Esc polled at most every few milliseconds.
 bool user_stop_requested();

@@ -100,3 +100,30 @@ TEST_F(DialogTest, SilentDeletingShowsNothing) {
 }
 
 } // namespace
+
+TEST_F(DialogTest, NamesInTheCommandsDirectoryAreShownAsThePanelShowsThem) {
+    show_names_from("D:\\src");
+    struct Case {
+        const char* full;
+        const char* shown;
+    } cases[] = {
+        {"D:\\src\\a.txt", "a.txt"},
+        {"D:\\src\\sub\\b.txt", "sub\\b.txt"},
+        {"D:\\srcx\\a.txt", "D:\\srcx\\a.txt"},
+        {"D:\\src", "D:\\src"},
+        {"E:\\dst\\a.txt", "E:\\dst\\a.txt"},
+        {"Delete anyway?", "Delete anyway?"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(name_shown(c.full), c.shown) << c.full;
+    // The copy window sizes itself on what it shows: 35 columns, 40 wide.
+    const FileOpUi& ui = dialog_ui();
+    ui.begin_item(ui.context, "Moving", "D:\\src\\editor.exe",
+                  "D:\\src\\a_very_long_file_name_for_attr.txt", 1, 1);
+    EXPECT_EQ(row_chars(5, 19, 3), std::string(" \xC9\xCD"));
+    EXPECT_NE(row_chars(7, 21, 38).find(" editor.exe "), std::string::npos);
+    ui.end_item(ui.context);
+    show_names_from("D:\\");
+    EXPECT_EQ(name_shown("D:\\a.txt"), "a.txt");
+    close_dialog_windows(); // the end of a command: full names again
+    EXPECT_EQ(name_shown("D:\\a.txt"), "D:\\a.txt");
+}

@@ -59,7 +59,7 @@ TEST_F(MoveTest, OntoItselfAndIntoItselfAreRefused) {
         {P("f"), P("f"), "File cannot overwrite itself"},
         {P("f"), P("hard"), "File cannot overwrite itself"},
         {P("d"), P("d"), "File cannot overwrite itself"},
-        {P("d"), P("d/sub"), "Cannot move a directory into itself"},
+        {P("d"), P("d/sub"), "Error 250:"}, // the error box of its code
     };
     for (const Case& c : cases) {
         ScriptedUi ui;
