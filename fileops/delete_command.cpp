@@ -96,6 +96,7 @@ void delete_command(Panel* ps, int active) {
         }
         int result = 0;
         bool directories = false;
+        DriveCheckHold drives;
         for (int i = 0; i < p.count; i++) {
             if (result < 0 || operationState == OP_CANCEL_REQUESTED || user_stop_requested()) break;
             FileEntry& e = *p.entries[i];
