@@ -45,9 +45,9 @@ bool in_group(gid_t gid) {
 }
 
 // Whether this user has permission bit (4 read, 2 write, 1 execute).
-bool may(const struct stat& st, unsigned bit) {
-    if (geteuid() == 0) return (st.st_mode & (bit | bit << 3 | bit << 6)) != 0;
-    if (st.st_uid == geteuid()) return (st.st_mode & (bit << 6)) != 0;
+bool may(const struct stat& st, unsigned bit, uid_t euid = geteuid()) {
+    if (euid == 0) return (st.st_mode & (bit | bit << 3 | bit << 6)) != 0;
+    if (st.st_uid == euid) return (st.st_mode & (bit << 6)) != 0;
     if (in_group(st.st_gid)) return (st.st_mode & (bit << 3)) != 0;
     return (st.st_mode & bit) != 0;
 }
@@ -156,14 +156,15 @@ void fill_from_stat(const struct stat& st, FileInfo& fi) {
     fi.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
     fi.allocated = uint64_t(st.st_blocks) * 512;
     fi.mode = st.st_mode & 07777;
-    fi.executable = !dir && may(st, 1);
+    uid_t euid = geteuid();
+    fi.executable = !dir && may(st, 1, euid);
     fi.mtime = {int64_t(st.st_mtim.tv_sec), int32_t(st.st_mtim.tv_nsec)};
     fi.atime = {int64_t(st.st_atim.tv_sec), int32_t(st.st_atim.tv_nsec)};
     fi.device = uint64_t(st.st_dev);
     fi.inode = uint64_t(st.st_ino);
     pack_date_time(fi.mtime.sec, fi.date, fi.time);
     fi.attributes = dir ? ATTR_DIRECTORY : 0;
-    if (!may(st, 2)) fi.attributes |= ATTR_READONLY;
+    if (!may(st, 2, euid)) fi.attributes |= ATTR_READONLY;
     if (!fi.name.empty() && fi.name[0] == '.' && !is_dot_or_dotdot(fi.name))
         fi.attributes |= ATTR_HIDDEN;
 }
@@ -581,7 +582,7 @@ int open_regular(const std::string& path, int flags, FileHandle& handle) {
         close(fd);
         return ERR_ACCESS_DENIED;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fcntl(fd, F_SETFL, 0); // off again: O_NONBLOCK was the only status flag given
     handle.fd = fd;
     return 0;
 }
@@ -594,11 +595,22 @@ int file_open_read(const std::string& path, FileHandle& handle) {
 
 namespace {
 
-// True when size bytes fit in the free space of hostPath's file system.
+// Files from this size on are given their room on the disk when created;
+// smaller ones only have the free space checked (a reservation costs more
+// than their copy).
+constexpr uint64_t kReserveFrom = 1u << 20;
+
+// True when size bytes fit in the free space of a file system (unknown: true).
+bool fits(const struct statvfs& sv, uint64_t size) {
+    return uint64_t(sv.f_bavail) * sv.f_frsize >= size;
+}
 bool fits(const std::string& hostPath, uint64_t size) {
     struct statvfs sv;
-    return statvfs(parent_of(hostPath).c_str(), &sv) != 0 ||
-           uint64_t(sv.f_bavail) * sv.f_frsize >= size;
+    return statvfs(parent_of(hostPath).c_str(), &sv) != 0 || fits(sv, size);
+}
+bool fits(int fd, uint64_t size) {
+    struct statvfs sv;
+    return fstatvfs(fd, &sv) != 0 || fits(sv, size);
 }
 
 // file_create of a name that must not exist: the exclusive open tells, and
@@ -609,13 +621,19 @@ int create_new(const std::string& host, uint64_t initialSize, FileHandle& handle
         int err = errno;
         return err == EINVAL ? ERR_INVALID_NAME : error_for_path(err, host);
     }
-    if (initialSize > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(initialSize)) != 0) {
-        int err = errno;
-        if (err == ENOSPC || err == EDQUOT || err == EFBIG || !fits(host, initialSize)) {
-            close(fd);
-            unlink(host.c_str());
-            return ERR_DISK_FULL;
+    bool full = false;
+    if (initialSize >= kReserveFrom) {
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(initialSize)) != 0) {
+            int err = errno;
+            full = err == ENOSPC || err == EDQUOT || err == EFBIG || !fits(fd, initialSize);
         }
+    } else if (initialSize > 0) {
+        full = !fits(fd, initialSize);
+    }
+    if (full) {
+        close(fd);
+        unlink(host.c_str());
+        return ERR_DISK_FULL;
     }
     handle.fd = fd;
     return 0;
@@ -742,9 +760,9 @@ namespace {
 // make it writable; the caller asks and clears the bit.
 // fat: 1 on FAT, 0 not, -1 not known yet.
 bool refuses_removal(const struct stat& st, const std::string& host, int fat) {
-    bool owner = geteuid() == 0 || st.st_uid == geteuid();
-    if (!owner) return false;
-    if (!may(st, 2)) return true;
+    uid_t euid = geteuid();
+    if (euid != 0 && st.st_uid != euid) return false;
+    if (!may(st, 2, euid)) return true;
     if (fat < 0) fat = on_fat(host);
     if (!fat) return false;
     Target t;
@@ -852,13 +870,13 @@ int move_path(const std::string& from, const std::string& to) {
     if (rc) return rc;
     rc = resolve_host(to, dst);
     if (rc) return rc;
+    // Most moves are plain renames; the system refuses a directory into
+    // itself. An existing or missing name is looked at below.
+    if (rename_no_replace(src, dst) == 0) return 0;
+    if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOENT) return rename_result(-1, dst);
     struct stat s, d;
     if (lstat(src.c_str(), &s) != 0) return error_for_path(errno, src);
     bool targetThere = lstat(dst.c_str(), &d) == 0;
-    if (!targetThere && !S_ISDIR(s.st_mode)) {
-        // Nothing there and no tree to carry into itself: the names need no resolving.
-        return rename_result(rename_no_replace(src, dst), dst);
-    }
     std::string realSrc = real_of(src), realDst = real_of(dst);
     if (S_ISDIR(s.st_mode) &&
         (realDst == realSrc || realDst.compare(0, realSrc.size() + 1, realSrc + "/") == 0))
