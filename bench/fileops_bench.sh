@@ -58,16 +58,17 @@ copy_once() { # tool what -> "seconds seconds-with-sync"
 # Two rounds, cp first in the first and dk first in the second, each from a
 # synced disk; times without and with the final sync (the data on the disk).
 copy_rounds() { # what
+    what=$1
     for round in 1 2; do
         sync
         if [ $round = 1 ]; then
-            set -- $(copy_once cp "$1") $(copy_once dk "$1") "$1"
+            set -- $(copy_once cp $what) $(copy_once dk $what)
             tc=$1 tcs=$2 td=$3 tds=$4
         else
-            set -- $(copy_once dk "$1") $(copy_once cp "$1") "$1"
+            set -- $(copy_once dk $what) $(copy_once cp $what)
             td=$1 tds=$2 tc=$3 tcs=$4
         fi
-        echo "$5 round $round: cp -a ${tc}s ($(rate "$tc") MiB/s), +sync ${tcs}s;" \
+        echo "$what round $round: cp -a ${tc}s ($(rate "$tc") MiB/s), +sync ${tcs}s;" \
              "dk ${td}s ($(rate "$td") MiB/s), +sync ${tds}s;" \
              "dk/cp throughput $(echo "scale=3; $tc / $td" | bc), with sync $(echo "scale=3; $tcs / $tds" | bc)"
     done
