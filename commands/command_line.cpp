@@ -59,7 +59,18 @@ std::string resolve_cd(const char* argument, const Panel& panel) {
     // A name put in by Ctrl-F comes in double quotes.
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
         rest = rest.substr(1, rest.size() - 2);
-    if (!rest.empty() && (rest[0] == '/' || rest[0] == '~')) {
+    // "~" is the home directory. A leading "/" is the current drive's root,
+    // as "\" is; a host path that names no directory there is taken as one.
+    if (!rest.empty() && rest[0] == '/') {
+        std::string onDrive = resolve_cd(("\\" + rest.substr(1)).c_str(), panel);
+        FileInfo info;
+        std::string program;
+        if ((query_path_info(onDrive, info) == 0 && (info.attributes & ATTR_DIRECTORY)) ||
+            !to_program_path(rest, program))
+            return onDrive;
+        return program;
+    }
+    if (!rest.empty() && rest[0] == '~') {
         std::string program; // "." and ".." resolved by name there
         if (!to_program_path(expand_home(rest), program)) {
             message_box("Path not found", rest.c_str(), 0);

@@ -339,6 +339,8 @@ std::string settings_text() {
             break;
         case Kind::Name: {
             int32_t i = settings.*d.index;
+            // Reversed "unsorted" is still unsorted.
+            if (i >= d.nameCount && i - 5 >= 0 && i - 5 < d.nameCount) i -= 5;
             add_value_line(out, d.name, d.names[(i >= 0 && i < d.nameCount) ? i : 0]);
             break;
         }

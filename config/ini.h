@@ -5,7 +5,7 @@
 // screen, keyboard and panels (this module calls none of them):
 //   1. show each text of SettingsLoadResult::messages in a message box
 //      (kind 0, second line empty), in order;
-//   2. when settings.numlock is on, switch NumLock on;
+//   2. (numlock: a terminal offers no NumLock control, the setting is only kept);
 //   3. set each panel's filter from settings.leftfilter / settings.rightfilter;
 //   4. when SettingsLoadResult::changeVideoMode is set, call set_video_mode with
 //      wantedRows and wantedColumns, then query the video mode again;

@@ -5,6 +5,7 @@
 
 #include "core/pool.h"
 #include "core/strings.h"
+#include "platform/drives.h"
 
 const char* const colour_slot_names[COLOUR_SLOT_COUNT] = {
     "Panel",          "Highlight",    "Tagged",   "Highlight-Tagged", "Directories",
@@ -85,7 +86,11 @@ void reset_settings(Settings& s) {
     set_setting_string(s.background, "start /f ");
     set_setting_string(s.editor, "");
     set_setting_string(s.editor2, "e");
-    set_setting_string(s.manual, program_path_with(".1").c_str());
+    // The manual beside the program, in program form (the ".inf" is read as
+    // the man page of the same name when the manual is asked for).
+    std::string manual = program_path_with(".inf"), programForm;
+    if (manual[0] == '/' && to_program_path(manual, programForm)) manual = programForm;
+    set_setting_string(s.manual, manual.c_str());
     set_setting_string(s.left, "");
     set_setting_string(s.right, "");
     set_setting_string(s.leftfilter, "*");

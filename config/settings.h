@@ -72,7 +72,7 @@ struct Settings {
     int32_t righttype = 0;
     int16_t lines = 0;                       // screen rows wanted; 0 = keep
     int16_t mouspeed = 8;                    // mouse scale factor
-    bool numlock = false;                    // NumLock on at start-up and before each command
+    bool numlock = false;                    // kept and saved; a terminal gives no NumLock control
     bool pathprompt = true;                  // the prompt shows the current path
     bool pmclip = true;                      // the editor uses the desktop clipboard
     int16_t saver = 0;                       // idle minutes before the screen saver; 0 = never

@@ -74,7 +74,6 @@ void toggle_panel(int i) {
     } else {
         p.showing = true;
         open_panel(i);
-        loop.active = i;
         activate();
     }
     if (!panels[loop.active].showing && panels[1 - loop.active].showing) {
@@ -124,7 +123,7 @@ void prompt_file(bool edit) {
         put_text(2, 1, edit ? "Edit the file:" : "View the file:");
         rc = edit_line(w, name, 2, 2, 70, 255, 0);
     }
-    if (rc == -1 || name[0] == 0) return;
+    if (rc == -1) return;
     const char* setting = edit ? settings.editor : settings.viewer;
     if (setting && setting[0]) run_with_setting(setting, name, "");
     else if (edit) edit_file(name);

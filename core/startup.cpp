@@ -190,14 +190,11 @@ int run_program(int argc, char** argv) {
     if (settings.codepage) term_set_codepage(settings.codepage);
 
     if (sw == 'e' || sw == 'v') {
-        // The file name is the host's or a program path.
+        // A host path becomes a program path; other names stay as passed
+        // (relative ones are taken from the current directory).
         std::string name = argv[2];
         std::string program;
         if (name[0] == '/' && to_program_path(name, program)) name = program;
-        else if (name.size() < 2 || name[1] != ':') {
-            std::string full;
-            if (full_program_path(name, full) == 0) name = full;
-        }
         if (sw == 'e') edit_file(name.c_str());
         else view_file(name.c_str());
         end_after_switch();

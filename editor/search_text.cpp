@@ -1,5 +1,5 @@
-// The search string when the viewer does not bring its own (the viewer and
-// the editor share one).
+// The last search string, kept for the program's life and shared by the
+// viewer and the editor.
 #include "editor/search.h"
 
-__attribute__((weak)) char searchText[SEARCH_TEXT_SIZE] = {};
+char searchText[SEARCH_TEXT_SIZE] = {};

@@ -110,7 +110,7 @@ void format_entry_date(uint16_t date, char out[16]) {
 }
 
 void format_entry_size(const FileEntry& e, bool wide, char out[24]) {
-    if (is_directory(e) && !e.sizeKnown) {
+    if (is_directory(e) && (!e.sizeKnown || e.size == 0)) {
         snprintf(out, 24, "\x10%s\x11", strcmp(e.name, "..") == 0 ? "UP-DIR" : "SUBDIR");
         return;
     }

@@ -916,6 +916,20 @@ bool same_file(const std::string& a, const std::string& b) {
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+// --- For the other host file modules ---
+
+uint16_t host_stored_flags(const std::string& hostPath, bool fat) {
+    Target t;
+    t.path = hostPath;
+    return stored_flags(t, fat);
+}
+
+int host_path_info(const std::string& hostPath, const std::string& name, bool fat, FileInfo& info) {
+    return info_of_host(hostPath, name, fat, info);
+}
+
+bool host_on_fat(const std::string& hostPath) { return on_fat(hostPath); }
+
 // --- Removing in an open directory ---
 
 struct DirWalkState {

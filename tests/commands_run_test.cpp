@@ -251,6 +251,19 @@ TEST_F(CdTest, ArgumentsResolveFromThePanelsPath) {
     EXPECT_TRUE(shownBoxes.empty());
 }
 
+TEST_F(CdTest, ALeadingSlashIsTheCurrentDrivesRootUnlessOnlyTheHostHasThePath) {
+    mkdir((tmp.path() + "/d").c_str(), 0755);
+    mkdir((tmp.path() + "/d/sub").c_str(), 0755);
+    set_drive_table({Drive{'C', "/", false}, Drive{'D', tmp.path() + "/d", false}});
+    Panel p;
+    snprintf(p.path, sizeof p.path, "D:\\sub");
+    EXPECT_EQ(resolve_cd("/", p), "D:\\");
+    EXPECT_EQ(resolve_cd("/sub", p), "D:\\sub");
+    EXPECT_EQ(resolve_cd("/etc", p), "C:\\etc");
+    EXPECT_EQ(resolve_cd("\\etc", p), "D:\\etc");
+    EXPECT_TRUE(shownBoxes.empty());
+}
+
 TEST_F(CdTest, DriveArguments) {
     Panel p;
     snprintf(p.path, sizeof p.path, "C:\\a");

@@ -10,6 +10,7 @@
 #include "config/ini.h"
 #include "config/settings.h"
 #include "core/pool.h"
+#include "platform/drives.h"
 
 namespace fs = std::filesystem;
 
@@ -78,7 +79,10 @@ TEST_F(IniTest, DefaultsWithoutFile) {
     EXPECT_STREQ(settings.editor2, "e");
     EXPECT_STREQ(settings.viewer2, "list");
     EXPECT_STREQ(settings.leftfilter, "*");
-    EXPECT_EQ(settings.manual, program + ".1");
+    std::string manual;
+    ASSERT_TRUE(to_program_path(program + ".inf", manual));
+    EXPECT_EQ(manual.substr(0, 3), "C:\\");
+    EXPECT_EQ(settings.manual, manual);
     EXPECT_TRUE(settings.fullscreen && settings.leftshowing && settings.rightshowing);
     EXPECT_TRUE(settings.pathprompt && settings.pmclip && settings.stickyalt);
     EXPECT_EQ(settings.timemode, 12);
@@ -92,7 +96,7 @@ TEST_F(IniTest, DefaultsWithoutFile) {
         EXPECT_EQ(p, nullptr);
     // The file written for the defaults: empty line, 37 directives, empty line.
     std::string expected = "\n" + std::string(default_directive_lines) + "\n";
-    expected.replace(expected.find("%MANUAL%"), 8, program + ".1");
+    expected.replace(expected.find("%MANUAL%"), 8, manual);
     EXPECT_EQ(settings_text(), expected);
 }
 
@@ -545,3 +549,15 @@ TEST_F(IniTest, StringsStayInThePool) {
 }
 
 } // namespace
+
+TEST_F(IniTest, SortModesAreWrittenByTheirNames) {
+    struct Case {
+        int32_t mode;
+        const char* line;
+    } cases[] = {{0, "leftsort=name\n"}, {4, "leftsort=unsorted\n"}, {8, "leftsort=rsize\n"},
+                 {9, "leftsort=unsorted\n"}}; // reversed unsorted stays unsorted
+    for (const Case& c : cases) {
+        settings.leftsort = c.mode;
+        EXPECT_NE(settings_text().find(c.line), std::string::npos) << c.mode;
+    }
+}

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/tree_test_support.h"
+#include "platform/files.h"
 #include "tree/file_find.h"
 
 using namespace treetest;
@@ -122,4 +123,24 @@ TEST(FileFind, StopsWhenAskedWithWhatItFound) {
     EXPECT_EQ(seen.dirs, (Paths{"T:", "T:\\a"}));
     EXPECT_EQ(results, (Paths{"T:\\x.txt"}));
     EXPECT_EQ(seen.found, results);
+}
+
+TEST(FileFind, LinksToFilesCountAndStoredHiddenFlagsHide) {
+    TempDrive drive;
+    drive.dirs({"d", "flagged"});
+    drive.file("d/real.log");
+    drive.file("d/secret.log");
+    drive.file("flagged/inside.log");
+    std::filesystem::create_symlink(drive.host("d/real.log"), drive.host("d/alias.log"));
+    std::filesystem::create_symlink(drive.host("nowhere"), drive.host("d/dangling.log"));
+    std::filesystem::create_directory_symlink(drive.host("d"), drive.host("dirlink.log"));
+    // Hidden by the stored flag, not by a dot name.
+    if (set_path_attributes("T:\\d\\secret.log", ATTR_HIDDEN) != 0 ||
+        set_path_attributes("T:\\flagged", ATTR_HIDDEN | ATTR_DIRECTORY) != 0)
+        GTEST_SKIP() << "no user xattrs on this file system";
+    EXPECT_EQ(sorted(search("*.log")),
+              sorted({"T:\\d\\alias.log", "T:\\d\\dangling.log", "T:\\d\\real.log"}));
+    EXPECT_EQ(sorted(search("*.log", true)),
+              sorted({"T:\\d\\alias.log", "T:\\d\\dangling.log", "T:\\d\\real.log",
+                      "T:\\d\\secret.log", "T:\\flagged\\inside.log"}));
 }

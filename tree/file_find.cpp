@@ -1,20 +1,24 @@
 // The search of the file finder.
 #include "tree/file_find.h"
 
+#include <cstring>
+
 #include "core/strings.h"
-#include "platform/files.h"
+#include "platform/dirlist.h"
+#include "platform/drives.h"
 #include "tree/tree.h" // is_virtual_file_system
 
 namespace {
 
-// Find records asked for at a time: small enough that the keyboard is looked
-// at often even in a huge directory (a lone Esc must be read before the next
-// key arrives, or the two are taken for one Alt key).
+// Entries read between looks at the keyboard: often enough even in a huge
+// directory (a lone Esc must be read before the next key arrives, or the two
+// are taken for one Alt key).
 constexpr int BATCH = 100;
 
 struct Waiting {
     std::string path;
-    uint64_t device;
+    uint64_t parentDevice; // a different device of the directory is a mount point
+    bool checkMount;
 };
 
 } // namespace
@@ -22,44 +26,55 @@ struct Waiting {
 int find_files(const char* drive, const char* pattern, bool hidden, const FindHooks& hooks,
                std::vector<std::string>& results, int maxResults) {
     results.clear();
-    std::string root = {drive[0], ':'};
-    FileInfo info;
-    uint64_t rootDevice = query_path_info(root + "\\", info) == 0 ? info.device : 0;
-    std::vector<Waiting> stack{{root, rootDevice}};
-    uint16_t mask = ATTR_READONLY | ATTR_SYSTEM | ATTR_DIRECTORY | (hidden ? ATTR_HIDDEN : 0);
-    std::vector<FileInfo> records;
-    while (!stack.empty() && int(results.size()) < maxResults) {
-        if (hooks.cancelled && hooks.cancelled(hooks.context)) return 1;
+    std::vector<Waiting> stack{{{drive[0], ':'}, 0, false}};
+    auto cancelled = [&] { return hooks.cancelled && hooks.cancelled(hooks.context); };
+    auto full = [&] { return int(results.size()) >= maxResults; };
+    while (!stack.empty() && !full()) {
+        if (cancelled()) return 1;
         Waiting w = std::move(stack.back());
         stack.pop_back();
+        DirList* list = nullptr;
+        if (dir_list_open(w.path.size() == 2 ? w.path + "\\" : w.path, list) != 0) continue;
+        uint64_t device = dir_list_device(list);
+        if (w.checkMount && device != w.parentDevice) {
+            std::string fs;
+            if (query_fs_name(w.path, fs) == 0 && is_virtual_file_system(fs)) {
+                dir_list_close(list);
+                continue;
+            }
+        }
         if (hooks.directory) hooks.directory(hooks.context, w.path);
         std::string prefix = w.path + "\\";
-        FindHandle handle = nullptr;
-        int rc = find_first(prefix + "*", mask, handle, records, BATCH);
-        while (rc == 0 && int(results.size()) < maxResults) {
-            for (const FileInfo& r : records) {
-                if (int(results.size()) >= maxResults) break;
-                if (r.attributes & ATTR_DIRECTORY) {
-                    if (r.isLink || r.name == "." || r.name == ".." || r.name.find('\\') != std::string::npos)
-                        continue;
-                    std::string sub = prefix + r.name;
-                    if (r.device != w.device) {
-                        std::string fs;
-                        if (query_fs_name(sub, fs) == 0 && is_virtual_file_system(fs)) continue;
-                    }
-                    stack.push_back({std::move(sub), r.device});
-                } else if (wildcard_match(pattern, r.name.c_str())) {
-                    results.push_back(prefix + r.name);
-                    if (hooks.found) hooks.found(hooks.context, results.back());
-                }
-            }
-            if (hooks.cancelled && hooks.cancelled(hooks.context)) {
-                find_close(handle);
+        DirEntryView e;
+        int seen = 0;
+        for (;;) {
+            bool more = !full() && dir_list_next(list, e);
+            if ((!more || ++seen % BATCH == 0) && cancelled()) {
+                dir_list_close(list);
                 return 1;
             }
-            rc = find_next(handle, records, BATCH);
+            if (!more) break;
+            if (e.kind == EntryKind::Directory) {
+                if (strchr(e.name, '\\') || (!hidden && dir_list_hidden(list, e.name))) continue;
+                // Every directory waits its turn: a cap on the waiting ones
+                // would leave most of a large drive unsearched.
+                stack.push_back({prefix + e.name, device, true});
+                continue;
+            }
+            if (!wildcard_match(pattern, e.name)) continue;
+            if (e.kind == EntryKind::Link) {
+                // As a listing shows it: what the link points to.
+                FileInfo info;
+                if (dir_list_info(list, e.name, info) != 0) continue;
+                if ((info.attributes & ATTR_DIRECTORY) || (!hidden && (info.attributes & ATTR_HIDDEN)))
+                    continue;
+            } else if (!hidden && dir_list_hidden(list, e.name)) {
+                continue;
+            }
+            results.push_back(prefix + e.name);
+            if (hooks.found) hooks.found(hooks.context, results.back());
         }
-        find_close(handle);
+        dir_list_close(list);
     }
     return 0;
 }

@@ -93,9 +93,6 @@ void draw_results(Finder& f, const std::vector<std::string>& results, const List
 int choose_result(Finder& f, const std::vector<std::string>& results, ListView& v) {
     Window& w = *f.window;
     w.select_inset(1, 1, 1, 1);
-    w.add_button(25, f.R - 7, "OK", 13);
-    w.add_button(33, f.R - 7, "Cancel", 27);
-    w.add_button(45, f.R - 7, "New", 'n');
     w.highlight_button(1);
     draw_results(f, results, v);
     for (;;) {
@@ -200,6 +197,9 @@ void file_find(Panel* ps, int& active) {
         window.select_inset(1, 1, 1, 1);
         move_cursor(1, f.R - 7);
         clear_to_line_end();
+        window.add_button(25, f.R - 7, "OK", 13);
+        window.add_button(33, f.R - 7, "Cancel", 27);
+        window.add_button(45, f.R - 7, "New", 'n');
         if (results.empty()) {
             message_box("No match found", "", 0);
             return;

@@ -17,7 +17,6 @@ namespace {
 
 constexpr int FULL_WIDTH = 70;           // the Directory Tree command's width
 constexpr int STYLE_TREE_WINDOW = 4;     // the 70-column tree form of the entry drawing
-constexpr int PATH_ROOM_BESIDE_HELP = 37; // the path ends before the help at column 40
 
 struct Chooser {
     TreeList list;
@@ -59,7 +58,7 @@ void draw_list(Chooser& c) {
     std::string path;
     if (v.cursor < v.count) path = tree_node_path(c.list.nodes[size_t(v.cursor)]);
     bool help = c.width == FULL_WIDTH;
-    shorten_text(path, help ? PATH_ROOM_BESIDE_HELP : c.width - 2);
+    shorten_text(path, c.width - 2);
     move_cursor(1, c.L + 2);
     clear_to_line_end();
     put_text(2, c.L + 2, path.c_str());

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "platform/dirlist.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
 #include "tree/escape_poll.h"
@@ -11,9 +12,9 @@
 
 namespace {
 
-// Find records asked for at a time: small enough that the keyboard is looked
-// at often even in a huge directory (a lone Esc must be read before the next
-// key arrives, or the two are taken for one Alt key).
+// Entries read between looks at the keyboard: often enough even in a huge
+// directory (a lone Esc must be read before the next key arrives, or the two
+// are taken for one Alt key).
 constexpr int BATCH = 100;
 
 // Display names of the host's file systems that hold no files of their own.
@@ -26,7 +27,8 @@ const char* const virtualFileSystems[] = {
 
 struct Work {
     TreeNode* node;
-    uint64_t device; // of the directory, to notice mount points below it
+    uint64_t parentDevice; // a different device of the directory is a mount point
+    bool checkMount;
 };
 
 // The "Scanning directories" window's side of a scan.
@@ -64,54 +66,51 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
     char rootName[3] = {drive[0], ':', 0};
     TreeNode* root = new_tree_node(rootName, nullptr);
     if (!root) return TREE_NO_MEMORY;
-    FileInfo info;
-    uint64_t rootDevice = query_path_info(std::string(rootName) + "\\", info) == 0 ? info.device : 0;
-    // Directories only: the find passes over files by their directory entry's
-    // type without looking at them further.
-    uint16_t mask = ATTR_READONLY | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE |
-                    ATTR_MUST_HAVE_DIRECTORY | (hidden ? ATTR_HIDDEN : 0);
-    std::vector<Work> stack{{root, rootDevice}};
-    std::vector<FileInfo> records;
+    std::vector<Work> stack{{root, 0, false}};
     int64_t found = 1;
     auto fail = [&](int result) {
         free_tree(root);
         return result;
     };
+    auto cancelled = [&] { return hooks.cancelled && hooks.cancelled(hooks.context); };
     while (!stack.empty()) {
-        if (hooks.cancelled && hooks.cancelled(hooks.context)) return fail(TREE_STOPPED);
+        if (cancelled()) return fail(TREE_STOPPED);
         Work w = stack.back();
         stack.pop_back();
         std::string dir = tree_node_path(w.node);
-        if (dir.back() != '\\') dir += '\\';
-        FindHandle handle = nullptr;
-        int rc = find_first(dir + "*", mask, handle, records, BATCH);
-        TreeNode* last = nullptr;
-        while (rc == 0) {
-            for (const FileInfo& r : records) {
-                if (!(r.attributes & ATTR_DIRECTORY) || r.isLink) continue;
-                if (!tree_name_allowed(r.name.c_str())) continue;
-                TreeNode* node = new_tree_node(r.name.c_str(), w.node);
-                if (!node) {
-                    find_close(handle);
-                    return fail(TREE_NO_MEMORY);
-                }
-                (last ? last->next : w.node->child) = node;
-                last = node;
-                found++;
-                if (node->depth >= TREE_MAX_DEPTH) continue;
-                if (r.device != w.device) {
-                    std::string fs;
-                    if (query_fs_name(dir + r.name, fs) == 0 && is_virtual_file_system(fs)) continue;
-                }
-                stack.push_back({node, r.device});
+        DirList* list = nullptr;
+        if (dir_list_open(dir.back() == ':' ? dir + '\\' : dir, list) != 0) continue; // a leaf
+        uint64_t device = dir_list_device(list);
+        if (w.checkMount && device != w.parentDevice) {
+            std::string fs;
+            if (query_fs_name(dir, fs) == 0 && is_virtual_file_system(fs)) {
+                dir_list_close(list);
+                continue;
             }
-            if (hooks.cancelled && hooks.cancelled(hooks.context)) {
-                find_close(handle);
+        }
+        TreeNode* last = nullptr;
+        DirEntryView e;
+        int seen = 0;
+        for (;;) {
+            bool more = dir_list_next(list, e);
+            if ((!more || ++seen % BATCH == 0) && cancelled()) {
+                dir_list_close(list);
                 return fail(TREE_STOPPED);
             }
-            rc = find_next(handle, records, BATCH);
+            if (!more) break;
+            if (e.kind != EntryKind::Directory || !tree_name_allowed(e.name)) continue;
+            if (!hidden && dir_list_hidden(list, e.name)) continue;
+            TreeNode* node = new_tree_node(e.name, w.node);
+            if (!node) {
+                dir_list_close(list);
+                return fail(TREE_NO_MEMORY);
+            }
+            (last ? last->next : w.node->child) = node;
+            last = node;
+            found++;
+            if (node->depth < TREE_MAX_DEPTH) stack.push_back({node, device, true});
         }
-        find_close(handle);
+        dir_list_close(list);
         if (hooks.progress) hooks.progress(hooks.context, found);
     }
     rootOut = root;

@@ -11,6 +11,7 @@
 #include "core/commands.h"
 #include "core/globals.h"
 #include "core/startup.h"
+#include "editor/search.h" // searchText, shared with the editor
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "terminal/input.h"
@@ -26,7 +27,6 @@ namespace {
 
 constexpr int AUTO_SCROLL_FRAME_MS = 16;
 
-char searchText[81] = ""; // the last search string, kept for the program's life
 ViewFile viewFile;        // its cache is emptied whenever the viewer leaves
 
 // One run of the viewer.
@@ -188,7 +188,7 @@ void show_match(Viewer& v, int64_t m, int64_t length) {
     v.top = step_back(v, start, 4);
     if (!v.mode.hex && !v.mode.wrap) {
         int64_t col = column_of(viewFile, start, m);
-        while (v.hOffset + v.W < col + length)
+        while (v.hOffset + 80 < col + length)
             v.hOffset += 4;
         while (v.hOffset > col)
             v.hOffset -= 4;

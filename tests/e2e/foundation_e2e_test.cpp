@@ -144,6 +144,30 @@ TEST(Panels, CtrlF1HidesLeftPanelAndRightBecomesActive) {
     ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left frame back"));
 }
 
+// The colour of a panel's title on the top frame line (the first cell that is no frame).
+int title_attr(Term& t, int firstCol) {
+    for (int c = firstCol + 1; c < firstCol + 39; c++) {
+        std::string x = cell_text(t, 0, c);
+        if (x != "═" && x != "╤" && x != "╔" && x != "╗") return cell_attr(t, 0, c);
+    }
+    return -1;
+}
+
+TEST(Panels, APanelSwitchedOnAgainLeavesTheActiveOne) {
+    Dk dk;
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    ASSERT_TRUE(wait_quiet(dk.t, 40));
+    int active = title_attr(dk.t, 0), passive = title_attr(dk.t, 40);
+    ASSERT_NE(active, passive);
+    send_key(dk.t, Key::F1, MOD_CTRL); // left off: the right one is active
+    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left off"));
+    send_key(dk.t, Key::F1, MOD_CTRL); // left on again; the right one stays active
+    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left back"));
+    ASSERT_TRUE(wait_quiet(dk.t, 40));
+    EXPECT_EQ(title_attr(dk.t, 40), active);
+    EXPECT_EQ(title_attr(dk.t, 0), passive);
+}
+
 TEST(Panels, ResizeLaysTheScreenOutAgain) {
     Dk dk;
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));

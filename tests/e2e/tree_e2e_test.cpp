@@ -51,6 +51,21 @@ TEST(TreeChooser, ScansShowsBranchesSearchesAndJumps) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "T:\\beta>"));
     EXPECT_TRUE(screen_contains(dk.t, "two"));
+    // A long path under the cursor is cut to the window's inner width; the
+    // help is written over it at column 40.
+    std::string deep = "/very long directory name one/very long directory name two/x";
+    std::filesystem::create_directories(dk.home.work + "/beta" + deep);
+    send_key(dk.t, Key::F10, MOD_ALT);
+    ASSERT_TRUE(wait_text(dk.t, " Directory Tree "));
+    send(dk.t, ctrl('r'));
+    ASSERT_TRUE(wait_text(dk.t, "\u2514\u2500x"));
+    send_key(dk.t, Key::Home);
+    for (int i = 0; i < 5; i++) send_key(dk.t, Key::Down); // T:, beta, two, one, two, x
+    ASSERT_TRUE(wait_text(dk.t, "Ctrl-R: Rescan treename two\\x"));
+    EXPECT_NE(row_text(dk.t, 19).find(" T:\\beta\\very long directory name one\\vCtrl-R"),
+              std::string::npos);
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, " Directory Tree "); }));
     // The scan left its cache in the drive's root: serial, then "0T:".
     std::string cache = dk.bytes("ro2tree.dat");
     ASSERT_GT(cache.size(), 8u);
@@ -92,6 +107,8 @@ TEST(FileFinder, ListsMatchesAndJumpsToTheChosenFile) {
     send_text(dk.t, "zzz"); // the first character typed replaces the old pattern
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "No match found"));
+    // The buttons stand on the input's line behind the box (line R - 7).
+    EXPECT_NE(row_text(dk.t, 20).find("[ OK ]  [ Cancel ]  [ New ]"), std::string::npos);
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "No match found"); }));
 }

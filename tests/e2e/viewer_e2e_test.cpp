@@ -329,3 +329,50 @@ TEST(ViewerE2E, UnreadableFileSaysPermissionDenied) {
     send_key(t, Key::Enter);
     EXPECT_EQ(wait_exit(t), 0);
 }
+
+TEST(ViewerE2E, TheEditorOffersTheViewersSearchString) {
+    TempHome home;
+    make_file(home.work + "/a.txt", numbered_lines(30));
+    StartOptions o;
+    o.argv = {DK_BINARY};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", "D=" + home.work}};
+    Term t;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(shown(t, "a.txt"));
+    send_key(t, Key::F3);
+    ASSERT_TRUE(shown(t, "line 001"));
+    send_key(t, Key::F7);
+    ASSERT_TRUE(shown(t, "Search for:"));
+    send_text(t, "line 017");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(settled(t, [&] { return row_text(t, 5).substr(0, 8) == "line 017"; }));
+    send_key(t, Key::Esc);
+    ASSERT_TRUE(settled(t, [&] { return !screen_contains(t, "line 017"); }));
+    send_key(t, Key::F4);
+    ASSERT_TRUE(shown(t, "line 001"));
+    send_key(t, Key::F7);
+    ASSERT_TRUE(shown(t, "line 017"));
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(settled(t, [&] { return !screen_contains(t, "Search for:"); }));
+    send_key(t, Key::Esc);
+    send_key(t, Key::F10);
+    send_key(t, Key::Enter);
+    EXPECT_EQ(wait_exit(t), 0);
+}
+
+TEST(ViewerE2E, ARelativeNameIsShownAsPassed) {
+    TempHome home;
+    std::string text = numbered_lines(3);
+    make_file(home.work + "/rel.txt", text);
+    StartOptions o;
+    o.argv = {DK_BINARY, "/V", "rel.txt"};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", "D=" + home.work}};
+    Term t;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(shown(t, "line 001"));
+    EXPECT_EQ(row_text(t, 0).substr(0, 8), "rel.txt ");
+    send_key(t, Key::Esc);
+    EXPECT_EQ(wait_exit(t), 0);
+}

@@ -1,0 +1,37 @@
+// Fast listing of directories for walks over a whole drive: the name and
+// kind of each entry come from the directory itself, without a further look
+// at the entry; the few entries that need more are asked about one by one.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+// What a directory entry is, as the directory tells it.
+enum class EntryKind : uint8_t {
+    Directory,
+    Link, // a symbolic link (never followed by a listing)
+    Other,
+};
+
+// One entry of a listing.
+struct DirEntryView {
+    const char* name = nullptr; // valid until the next dir_list_next
+    EntryKind kind = EntryKind::Other;
+};
+
+// An open listing; create with dir_list_open, release with dir_list_close.
+struct DirList;
+
+// Opens a directory (program path) for listing: 0, 3, 5, 21...
+int dir_list_open(const std::string& path, DirList*& list);
+// The next entry, "." and ".." left out; false at the end (or when reading fails).
+bool dir_list_next(DirList* list, DirEntryView& entry);
+// Device of the listed directory (a different one below it is a mount point).
+uint64_t dir_list_device(const DirList* list);
+// True when an entry has the hidden attribute (a dot name or a stored flag).
+bool dir_list_hidden(DirList* list, const char* name);
+// The find record of an entry (links followed, as find_first gives it).
+int dir_list_info(DirList* list, const char* name, FileInfo& info);
+// Ends a listing (null is allowed).
+void dir_list_close(DirList*& list);
