@@ -15,9 +15,13 @@
 
 namespace {
 
-// Bytes per read and write: on this host chunks of 128 to 512 KB copy
-// fastest (62 KB chunks cost a third more time per file).
+// Bytes per read and write, and per copy inside the host between two looks
+// at the progress and Esc: reads and writes of 128 to 512 KB copy fastest on
+// this host (62 KB cost a third more time per file); the host copy is as
+// fast in 256 KB steps as in 8 MB ones.
 constexpr size_t COPY_CHUNK = 262144;
+// Bytes read to make sure a file has ended where the host copy stopped.
+constexpr size_t END_PROBE = 4096;
 constexpr int TEMP_ATTEMPTS = 100;
 
 // Directories made by the copies now running, so that a source tree that
@@ -105,8 +109,17 @@ int create_temporary(const std::string& target, uint64_t size, std::string& temp
     return rc;
 }
 
-int copy_data(FileHandle in, FileHandle out, CopyProgress* progress, const FileOpUi& ui,
-              uint64_t& copied, bool& readFailed) {
+// Adds n copied bytes to the counts; true when the user asked to stop.
+bool count_copied(uint64_t n, CopyProgress* progress, const FileOpUi& ui, uint64_t& copied) {
+    copied += n;
+    if (progress) progress->done += n;
+    draw(ui, progress);
+    return stop(ui);
+}
+
+// Copies by reading and writing from where both files stand.
+int read_and_write(FileHandle in, FileHandle out, CopyProgress* progress, const FileOpUi& ui,
+                   uint64_t& copied, bool& readFailed) {
     char* buffer = static_cast<char*>(pool_alloc(COPY_CHUNK));
     if (!buffer) return ERR_NOT_ENOUGH_MEMORY;
     int rc = 0;
@@ -118,16 +131,40 @@ int copy_data(FileHandle in, FileHandle out, CopyProgress* progress, const FileO
         draw(ui, progress);
         rc = file_write(out, buffer, got);
         if (rc) break;
-        copied += got;
-        if (progress) progress->done += got;
-        draw(ui, progress);
-        if (stop(ui)) {
+        if (count_copied(got, progress, ui, copied)) {
             rc = -2;
             break;
         }
     }
     pool_free(buffer);
     return rc;
+}
+
+// Copies the data of in to out: inside the host while it can, and by reading
+// and writing for the rest. expected is the size the source was found with.
+int copy_data(FileHandle in, FileHandle out, uint64_t expected, CopyProgress* progress,
+              const FileOpUi& ui, uint64_t& copied, bool& readFailed) {
+    readFailed = false;
+    int rc = 0;
+    while (copied < expected) {
+        uint64_t got = 0;
+        draw(ui, progress);
+        rc = file_copy_chunk(in, out, COPY_CHUNK, got);
+        if (rc == ERR_NOT_SUPPORTED) break; // reading and writing go on from here
+        if (rc) return rc;
+        if (got == 0) break; // shorter than it was, or a host that copies nothing
+        if (count_copied(got, progress, ui, copied)) return -2;
+    }
+    // The end, made sure of by a read: most files end here with nothing read.
+    char probe[END_PROBE];
+    size_t got = 0;
+    rc = file_read(in, probe, sizeof probe, got);
+    readFailed = rc != 0;
+    if (rc || got == 0) return rc;
+    rc = file_write(out, probe, got);
+    if (rc) return rc;
+    if (count_copied(got, progress, ui, copied)) return -2;
+    return read_and_write(in, out, progress, ui, copied, readFailed);
 }
 
 int copy_file(const std::string& source, const std::string& target, bool overwrite,
@@ -160,7 +197,7 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     uint64_t copied = 0;
     if (rc == 0) {
         bool readFailed = false;
-        rc = copy_data(in, out, progress, ui, copied, readFailed);
+        rc = copy_data(in, out, before.size, progress, ui, copied, readFailed);
         record.sourceFault = readFailed;
     }
     FileInfo after, written;
@@ -176,6 +213,8 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
                          after.mtime.nsec != before.mtime.nsec || copied != before.size;
     }
     file_close(in);
+    // A move removes the source next: the copy must be on the disk first.
+    if (rc == 0 && record.flush) rc = file_flush(out);
     if (rc == 0) {
         apply_copied_info(out, record.source, last_component(target));
         // A move's copy must hold every byte that was read.
@@ -259,6 +298,7 @@ int copy_directory(const std::string& source, const std::string& target, bool ov
         ItemHints hints;
         hints.source = &r;
         hints.targetMissing = madeNow;
+        hints.flush = record.flush;
         int child = copy_one(childSource, join_path(target, r.name), 1, 1, childProgress, nullptr,
                              ui, hints);
         if (child == 1) incomplete = true;
@@ -280,10 +320,11 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
     OperationScope scope;
     CopyRecord local;
     CopyRecord& record = recordOut ? *recordOut : local;
-    bool verify = record.verify, seenMissing = record.targetSeenMissing;
+    bool verify = record.verify, flush = record.flush, seenMissing = record.targetSeenMissing;
     const FileInfo* known = record.knownSource;
     record = CopyRecord();
     record.verify = verify;
+    record.flush = flush;
     draw(ui, progress);
     FileInfo info;
     int rc = 0;

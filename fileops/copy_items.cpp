@@ -158,6 +158,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
         if (progress) progress->done = startDone;
         CopyRecord record;
         record.targetSeenMissing = seenMissing;
+        record.flush = hints.flush;
         record.knownSource = seenMissing ? hints.source : nullptr;
         seenMissing = false;
         int rc = copy_path(source, target, overwriteThis, progress, ui, &record);
@@ -222,6 +223,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
                 progress->total = startTotal;
             }
             record.verify = true;
+            record.flush = true;
             rc = copy_path(source, target, overwriteThis || overwriteAll, progress, ui, &record);
             if (rc == 0) {
                 if (record.changed) {

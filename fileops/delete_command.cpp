@@ -98,6 +98,7 @@ void delete_command(Panel* ps, int active) {
         if (p.style != STYLE_TREE) show_names_from(p.path);
         int result = 0;
         bool directories = false;
+        DriveCheckHold drives;
         for (int i = 0; i < p.count; i++) {
             if (result < 0 || operationState == OP_CANCEL_REQUESTED || user_stop_requested()) break;
             FileEntry& e = *p.entries[i];

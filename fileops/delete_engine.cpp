@@ -5,7 +5,6 @@
 
 #include "config/settings.h"
 #include "fileops/engine.h"
-#include "fileops/listing.h"
 #include "fileops/paths.h"
 
 namespace {
@@ -50,6 +49,24 @@ int delete_non_empty(const std::string& name, const FileOpUi& ui) {
     treeDeletionDepth--;
     FileInfo info;
     return query_path_info(name, info) == 0 ? 0 : 1;
+}
+
+// One entry of a tree being deleted: 0 go on, 1 stop.
+int delete_entry(DirWalk walk, const std::string& directory, const DirWalkEntry& entry,
+                 const FileOpUi& ui) {
+    if (ui.stop_requested && ui.stop_requested(ui.context)) return 1;
+    std::string child = join_path(directory, entry.name);
+    if (entry.name.find('\\') != std::string::npos) {
+        // Not reachable by a program path: it stays, and so does its directory.
+        int code = ERR_INVALID_NAME;
+        engine_error(ui, code, child);
+        return code < 0 ? 1 : 0;
+    }
+    if (entry.isDirectory) return delete_tree(child, ui) != 0 ? 1 : 0;
+    // Removed in the open directory; a refusal goes the long way, with its questions.
+    show_deleting(ui, child, DELETE_BATCH);
+    if (remove_file_in(walk, entry.name) == 0) return 0;
+    return delete_file(child, DELETE_BATCH, ui, false) < 0 ? 1 : 0;
 }
 
 } // namespace
@@ -123,18 +140,15 @@ int delete_directory(const std::string& name, const FileOpUi& ui) {
 }
 
 int delete_tree(const std::string& directory, const FileOpUi& ui) {
-    int stopped = list_directory(directory, [&](const FileInfo& r) -> int {
-        if (ui.stop_requested && ui.stop_requested(ui.context)) return 1;
-        std::string child = join_path(directory, r.name);
-        if (r.name.find('\\') != std::string::npos) {
-            // Not reachable by a program path: it stays, and so does its directory.
-            int code = ERR_INVALID_NAME;
-            engine_error(ui, code, child);
-            return code < 0 ? 1 : 0;
-        }
-        if (is_real_directory(r)) return delete_tree(child, ui) != 0 ? 1 : 0;
-        return delete_file(child, DELETE_BATCH, ui, false) < 0 ? 1 : 0;
-    });
+    DriveCheckHold drives;
+    DirWalk walk = nullptr;
+    int stopped = 0;
+    if (open_dir_walk(directory, walk) == 0) {
+        DirWalkEntry entry;
+        while (stopped == 0 && next_dir_walk_entry(walk, entry) == 0)
+            stopped = delete_entry(walk, directory, entry, ui);
+        close_dir_walk(walk);
+    }
     if (stopped == 1) return 1;
     delete_directory(directory, ui);
     return 0;

@@ -52,12 +52,14 @@ struct FileOpUi {
 struct ItemHints {
     const FileInfo* source = nullptr; // the source's record in its directory listing
     bool targetMissing = false;       // the target's directory was just made, empty
+    bool flush = false;               // part of a move: as CopyRecord::flush
 };
 
 // What the caller of copy_path asks for, and what it learnt about the copy.
 struct CopyRecord {
     // Asked by the caller.
     bool verify = false;           // a move: check that the copy is whole and the source unchanged
+    bool flush = false;            // a move: files reach the disk before they are put in place
     bool targetSeenMissing = false; // the caller has just found no target
     const FileInfo* knownSource = nullptr; // the source's information, already queried
     // Learnt.
@@ -78,6 +80,7 @@ extern int treeDeletionDepth;
 // Saves operationState and sets Running; the destructor restores it (a cancel stays).
 struct OperationScope {
     int saved;
+    DriveCheckHold drives; // drives found ready are not checked again for every call
     OperationScope();
     ~OperationScope();
     OperationScope(const OperationScope&) = delete;

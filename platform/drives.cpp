@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,6 +37,21 @@ struct DriveState {
 DriveState& state() {
     static DriveState s;
     return s;
+}
+
+// Held drive checks: how many holds live, and when each letter was last found ready.
+struct ReadyCache {
+    int holds = 0;
+    std::chrono::steady_clock::time_point checked[26];
+    bool valid[26] = {};
+};
+
+ReadyCache readyCache;
+
+constexpr std::chrono::milliseconds kReadyTrusted{500};
+
+void forget_ready_checks() {
+    for (bool& v : readyCache.valid) v = false;
 }
 
 char upper(char c) {
@@ -161,6 +177,7 @@ void ensure_loaded() {
 void refresh() {
     DriveState& s = state();
     if (s.fixed) return;
+    forget_ready_checks();
     const char* map = std::getenv("DK_DRIVES");
     s.drives = build_drive_table(map ? map : "", read_text_file("/proc/self/mountinfo"), s.drives);
     s.loaded = true;
@@ -427,6 +444,7 @@ std::vector<Drive> build_drive_table(const std::string& mapText, const std::stri
 
 void set_drive_table(const std::vector<Drive>& drives) {
     DriveState& s = state();
+    forget_ready_checks();
     s.current = 0;
     for (std::string& d : s.currentDir)
         d.clear();
@@ -462,12 +480,28 @@ bool drive_host_dir(char letter, std::string& hostDir) {
     return true;
 }
 
+DriveCheckHold::DriveCheckHold() { readyCache.holds++; }
+
+DriveCheckHold::~DriveCheckHold() {
+    if (--readyCache.holds == 0) forget_ready_checks();
+}
+
 int drive_ready(char letter) {
     const Drive* d = find_drive(letter);
     if (!d) return ERR_INVALID_DRIVE;
+    int slot = d->letter - 'A';
+    auto now = std::chrono::steady_clock::now();
+    if (readyCache.holds > 0 && readyCache.valid[slot] &&
+        now - readyCache.checked[slot] < kReadyTrusted)
+        return 0;
+    readyCache.valid[slot] = false;
     struct stat st;
     if (stat(d->hostDir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return ERR_NOT_READY;
     if (d->automatic && !is_mount_point(d->hostDir)) return ERR_NOT_READY;
+    if (readyCache.holds > 0) {
+        readyCache.valid[slot] = true;
+        readyCache.checked[slot] = now;
+    }
     return 0;
 }
 

@@ -54,6 +54,15 @@ bool drive_host_dir(char letter, std::string& hostDir);
 // 0 when the drive can be used; 15 no such drive; 21 its directory is missing or unmounted.
 int drive_ready(char letter);
 
+// While one lives, drive_ready trusts a drive it found ready within the last
+// half second instead of checking again (long runs of calls in one operation).
+struct DriveCheckHold {
+    DriveCheckHold();
+    ~DriveCheckHold();
+    DriveCheckHold(const DriveCheckHold&) = delete;
+    DriveCheckHold& operator=(const DriveCheckHold&) = delete;
+};
+
 // --- Path translation ---
 // Program path (absolute, drive-relative "D:x", rooted "\x" or relative) to
 // an absolute host path; "." and ".." are resolved by name, never above the

@@ -45,9 +45,9 @@ bool in_group(gid_t gid) {
 }
 
 // Whether this user has permission bit (4 read, 2 write, 1 execute).
-bool may(const struct stat& st, unsigned bit) {
-    if (geteuid() == 0) return (st.st_mode & (bit | bit << 3 | bit << 6)) != 0;
-    if (st.st_uid == geteuid()) return (st.st_mode & (bit << 6)) != 0;
+bool may(const struct stat& st, unsigned bit, uid_t euid = geteuid()) {
+    if (euid == 0) return (st.st_mode & (bit | bit << 3 | bit << 6)) != 0;
+    if (st.st_uid == euid) return (st.st_mode & (bit << 6)) != 0;
     if (in_group(st.st_gid)) return (st.st_mode & (bit << 3)) != 0;
     return (st.st_mode & bit) != 0;
 }
@@ -156,14 +156,15 @@ void fill_from_stat(const struct stat& st, FileInfo& fi) {
     fi.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
     fi.allocated = uint64_t(st.st_blocks) * 512;
     fi.mode = st.st_mode & 07777;
-    fi.executable = !dir && may(st, 1);
+    uid_t euid = geteuid();
+    fi.executable = !dir && may(st, 1, euid);
     fi.mtime = {int64_t(st.st_mtim.tv_sec), int32_t(st.st_mtim.tv_nsec)};
     fi.atime = {int64_t(st.st_atim.tv_sec), int32_t(st.st_atim.tv_nsec)};
     fi.device = uint64_t(st.st_dev);
     fi.inode = uint64_t(st.st_ino);
     pack_date_time(fi.mtime.sec, fi.date, fi.time);
     fi.attributes = dir ? ATTR_DIRECTORY : 0;
-    if (!may(st, 2)) fi.attributes |= ATTR_READONLY;
+    if (!may(st, 2, euid)) fi.attributes |= ATTR_READONLY;
     if (!fi.name.empty() && fi.name[0] == '.' && !is_dot_or_dotdot(fi.name))
         fi.attributes |= ATTR_HIDDEN;
 }
@@ -581,7 +582,7 @@ int open_regular(const std::string& path, int flags, FileHandle& handle) {
         close(fd);
         return ERR_ACCESS_DENIED;
     }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    fcntl(fd, F_SETFL, 0); // off again: O_NONBLOCK was the only status flag given
     handle.fd = fd;
     return 0;
 }
@@ -592,13 +593,61 @@ int file_open_read(const std::string& path, FileHandle& handle) {
     return open_regular(path, O_RDONLY, handle);
 }
 
+namespace {
+
+// Files from this size on are given their room on the disk when created;
+// smaller ones only have the free space checked (a reservation costs more
+// than their copy).
+constexpr uint64_t kReserveFrom = 1u << 20;
+
+// True when size bytes fit in the free space of a file system (unknown: true).
+bool fits(const struct statvfs& sv, uint64_t size) {
+    return uint64_t(sv.f_bavail) * sv.f_frsize >= size;
+}
+bool fits(const std::string& hostPath, uint64_t size) {
+    struct statvfs sv;
+    return statvfs(parent_of(hostPath).c_str(), &sv) != 0 || fits(sv, size);
+}
+bool fits(int fd, uint64_t size) {
+    struct statvfs sv;
+    return fstatvfs(fd, &sv) != 0 || fits(sv, size);
+}
+
+// file_create of a name that must not exist: the exclusive open tells, and
+// the reservation itself tells whether the size fits where the host can reserve.
+int create_new(const std::string& host, uint64_t initialSize, FileHandle& handle) {
+    int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) {
+        int err = errno;
+        return err == EINVAL ? ERR_INVALID_NAME : error_for_path(err, host);
+    }
+    bool full = false;
+    if (initialSize >= kReserveFrom) {
+        if (fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(initialSize)) != 0) {
+            int err = errno;
+            full = err == ENOSPC || err == EDQUOT || err == EFBIG || !fits(fd, initialSize);
+        }
+    } else if (initialSize > 0) {
+        full = !fits(fd, initialSize);
+    }
+    if (full) {
+        close(fd);
+        unlink(host.c_str());
+        return ERR_DISK_FULL;
+    }
+    handle.fd = fd;
+    return 0;
+}
+
+} // namespace
+
 int file_create(const std::string& path, uint64_t initialSize, bool replace, FileHandle& handle) {
     std::string host;
     int rc = resolve_host(path, host);
     if (rc) return rc;
+    if (!replace) return create_new(host, initialSize, handle);
     struct stat st;
     if (lstat(host.c_str(), &st) == 0) {
-        if (!replace) return ERR_ACCESS_DENIED;
         if (S_ISLNK(st.st_mode)) {
             // Replacing a link replaces the link, never writes through it.
             if (unlink(host.c_str()) != 0) return error_from_errno(errno);
@@ -608,14 +657,8 @@ int file_create(const std::string& path, uint64_t initialSize, bool replace, Fil
             return ERR_ACCESS_DENIED;
         }
     }
-    if (initialSize > 0) {
-        struct statvfs sv;
-        if (statvfs(parent_of(host).c_str(), &sv) == 0 &&
-            uint64_t(sv.f_bavail) * sv.f_frsize < initialSize)
-            return ERR_DISK_FULL;
-    }
-    int flags =
-        O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (replace ? O_TRUNC : O_EXCL);
+    if (initialSize > 0 && !fits(host, initialSize)) return ERR_DISK_FULL;
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_TRUNC;
     int fd = open(host.c_str(), flags, 0666);
     if (fd < 0) {
         int err = errno;
@@ -662,6 +705,27 @@ int file_write(FileHandle handle, const void* buffer, size_t size) {
     return 0;
 }
 
+int file_copy_chunk(FileHandle in, FileHandle out, uint64_t size, uint64_t& got) {
+    got = 0;
+    size_t want = size_t(std::min<uint64_t>(size, uint64_t(SSIZE_MAX)));
+    for (;;) {
+        ssize_t n = copy_file_range(in.fd, nullptr, out.fd, nullptr, want, 0);
+        if (n >= 0) {
+            got = uint64_t(n);
+            return 0;
+        }
+        if (errno == EINTR) continue;
+        return errno == ENOSPC || errno == EDQUOT ? ERR_DISK_FULL : ERR_NOT_SUPPORTED;
+    }
+}
+
+int file_flush(FileHandle handle) {
+    if (fdatasync(handle.fd) == 0) return 0;
+    // A file system that has nothing to force (EINVAL, EROFS) has kept the data as it can.
+    if (errno == EINVAL || errno == EROFS) return 0;
+    return errno == EIO ? ERR_WRITE_FAULT : error_from_errno(errno);
+}
+
 int file_set_info(FileHandle handle, const FileInfo& info, unsigned what) {
     Target t;
     t.fd = handle.fd;
@@ -690,6 +754,24 @@ int file_close(FileHandle& handle) {
 
 // --- Names in directories ---
 
+namespace {
+
+// A read-only file is refused (as the old system did) where its owner could
+// make it writable; the caller asks and clears the bit.
+// fat: 1 on FAT, 0 not, -1 not known yet.
+bool refuses_removal(const struct stat& st, const std::string& host, int fat) {
+    uid_t euid = geteuid();
+    if (euid != 0 && st.st_uid != euid) return false;
+    if (!may(st, 2, euid)) return true;
+    if (fat < 0) fat = on_fat(host);
+    if (!fat) return false;
+    Target t;
+    t.path = host;
+    return (stored_flags(t, true) & ATTR_READONLY) != 0;
+}
+
+} // namespace
+
 int remove_file(const std::string& path) {
     std::string host;
     int rc = resolve_host(path, host);
@@ -697,18 +779,7 @@ int remove_file(const std::string& path) {
     struct stat st;
     if (lstat(host.c_str(), &st) != 0) return error_for_path(errno, host);
     if (S_ISDIR(st.st_mode)) return ERR_ACCESS_DENIED;
-    if (S_ISREG(st.st_mode)) {
-        // A read-only file is refused (as the old system did) where its
-        // owner could make it writable; the caller asks and clears the bit.
-        bool owner = geteuid() == 0 || st.st_uid == geteuid();
-        bool hasStoredRo = false;
-        if (on_fat(host)) {
-            Target t;
-            t.path = host;
-            hasStoredRo = stored_flags(t, true) & ATTR_READONLY;
-        }
-        if (owner && (!may(st, 2) || hasStoredRo)) return ERR_ACCESS_DENIED;
-    }
+    if (S_ISREG(st.st_mode) && refuses_removal(st, host, -1)) return ERR_ACCESS_DENIED;
     if (unlink(host.c_str()) != 0) return error_for_path(errno, host);
     return 0;
 }
@@ -781,6 +852,16 @@ int rename_no_replace(const std::string& from, const std::string& to) {
     return rename(from.c_str(), to.c_str());
 }
 
+// The answer of move_path for the result of rename_no_replace.
+int rename_result(int rc, const std::string& dst) {
+    if (rc == 0) return 0;
+    int err = errno;
+    if (err == ENOTEMPTY || err == EEXIST) return ERR_ACCESS_DENIED;
+    if (err == EINVAL) return ERR_CIRCULARITY_REQUESTED;
+    if (err == ENOENT) return error_for_path(err, dst);
+    return error_from_errno(err);
+}
+
 } // namespace
 
 int move_path(const std::string& from, const std::string& to) {
@@ -789,14 +870,19 @@ int move_path(const std::string& from, const std::string& to) {
     if (rc) return rc;
     rc = resolve_host(to, dst);
     if (rc) return rc;
+    // Most moves are plain renames; the system refuses a directory into
+    // itself. An existing or missing name is looked at below.
+    if (rename_no_replace(src, dst) == 0) return 0;
+    if (errno != EEXIST && errno != ENOTEMPTY && errno != ENOENT) return rename_result(-1, dst);
     struct stat s, d;
     if (lstat(src.c_str(), &s) != 0) return error_for_path(errno, src);
+    bool targetThere = lstat(dst.c_str(), &d) == 0;
     std::string realSrc = real_of(src), realDst = real_of(dst);
     if (S_ISDIR(s.st_mode) &&
         (realDst == realSrc || realDst.compare(0, realSrc.size() + 1, realSrc + "/") == 0))
         return realDst == realSrc ? 0 : ERR_CIRCULARITY_REQUESTED;
     if (realSrc == realDst) return 0;
-    if (lstat(dst.c_str(), &d) == 0) {
+    if (targetThere) {
         bool sameObject = s.st_dev == d.st_dev && s.st_ino == d.st_ino;
         if (!sameObject || parent_of(realSrc) != parent_of(realDst) ||
             !equal_ignoring_case(last_component(realSrc), last_component(realDst)))
@@ -819,14 +905,7 @@ int move_path(const std::string& from, const std::string& to) {
         }
         return 0;
     }
-    if (rename_no_replace(src, dst) != 0) {
-        int err = errno;
-        if (err == ENOTEMPTY || err == EEXIST) return ERR_ACCESS_DENIED;
-        if (err == EINVAL) return ERR_CIRCULARITY_REQUESTED;
-        if (err == ENOENT) return error_for_path(err, dst);
-        return error_from_errno(err);
-    }
-    return 0;
+    return rename_result(rename_no_replace(src, dst), dst);
 }
 
 bool same_file(const std::string& a, const std::string& b) {
@@ -850,3 +929,72 @@ int host_path_info(const std::string& hostPath, const std::string& name, bool fa
 }
 
 bool host_on_fat(const std::string& hostPath) { return on_fat(hostPath); }
+
+// --- Removing in an open directory ---
+
+struct DirWalkState {
+    DIR* dir = nullptr;
+    std::string hostDir;
+    bool fat = false;
+};
+
+int open_dir_walk(const std::string& path, DirWalk& walk) {
+    walk = nullptr;
+    std::string host;
+    int rc = resolve_host(path, host);
+    if (rc) return rc;
+    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        int err = errno;
+        if (err == ENOENT || err == ENOTDIR || err == ELOOP) return ERR_PATH_NOT_FOUND;
+        return error_from_errno(err);
+    }
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        int err = errno;
+        close(fd);
+        return error_from_errno(err);
+    }
+    walk = new DirWalkState;
+    walk->dir = dir;
+    walk->hostDir = host;
+    struct statfs sf;
+    walk->fat = fstatfs(fd, &sf) == 0 && long(sf.f_type) == kMsdosMagic;
+    return 0;
+}
+
+int next_dir_walk_entry(DirWalk walk, DirWalkEntry& entry) {
+    if (!walk) return ERR_INVALID_HANDLE;
+    while (struct dirent* e = readdir(walk->dir)) {
+        if (is_dot_or_dotdot(e->d_name)) continue;
+        entry.name = e->d_name;
+        if (e->d_type != DT_UNKNOWN) {
+            entry.isDirectory = e->d_type == DT_DIR;
+        } else {
+            struct stat st;
+            entry.isDirectory = fstatat(dirfd(walk->dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                S_ISDIR(st.st_mode);
+        }
+        return 0;
+    }
+    return ERR_NO_MORE_FILES;
+}
+
+int remove_file_in(DirWalk walk, const std::string& name) {
+    if (!walk) return ERR_INVALID_HANDLE;
+    int fd = dirfd(walk->dir);
+    std::string host = walk->hostDir == "/" ? "/" + name : walk->hostDir + "/" + name;
+    struct stat st;
+    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error_for_path(errno, host);
+    if (S_ISDIR(st.st_mode)) return ERR_ACCESS_DENIED;
+    if (S_ISREG(st.st_mode) && refuses_removal(st, host, walk->fat ? 1 : 0)) return ERR_ACCESS_DENIED;
+    if (unlinkat(fd, name.c_str(), 0) != 0) return error_for_path(errno, host);
+    return 0;
+}
+
+void close_dir_walk(DirWalk& walk) {
+    if (!walk) return;
+    closedir(walk->dir);
+    delete walk;
+    walk = nullptr;
+}

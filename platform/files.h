@@ -127,6 +127,14 @@ int file_open_write(const std::string& path, FileHandle& handle);
 int file_read(FileHandle handle, void* buffer, size_t size, size_t& got);
 // Writes size bytes (all of them, or an error).
 int file_write(FileHandle handle, const void* buffer, size_t size);
+// Copies up to size bytes from in's position to out's inside the host, both
+// positions moving on; got 0 at the end of in (or where the host copies
+// nothing, which a read can confirm). 112 when the target is full; 50 when
+// the host cannot copy this way or failed: read and write instead, which
+// also tells which side is at fault.
+int file_copy_chunk(FileHandle in, FileHandle out, uint64_t size, uint64_t& got);
+// Forces the file's data onto the disk (where the file system can).
+int file_flush(FileHandle handle);
 // Writes the parts named by what from info to the open file.
 int file_set_info(FileHandle handle, const FileInfo& info, unsigned what);
 // Information of an open file.
@@ -148,3 +156,24 @@ int remove_dir(const std::string& path);
 int move_path(const std::string& from, const std::string& to);
 // True when the two paths name the same file (same device and inode).
 bool same_file(const std::string& a, const std::string& b);
+
+// --- Removing in an open directory ---
+// An open directory whose entries are read and removed by name (no path
+// resolved per entry); create with open_dir_walk, release with close_dir_walk.
+struct DirWalkState;
+using DirWalk = DirWalkState*;
+
+// One entry as the open directory tells it.
+struct DirWalkEntry {
+    std::string name;
+    bool isDirectory = false; // a directory itself, never a link to one
+};
+
+// Opens a directory for walking (links to directories are not entered: 3); 0, 3, 5, 21.
+int open_dir_walk(const std::string& path, DirWalk& walk);
+// The next entry, "." and ".." left out; 0, or 18 when no more.
+int next_dir_walk_entry(DirWalk walk, DirWalkEntry& entry);
+// remove_file of a name in the walked directory, with the same answers.
+int remove_file_in(DirWalk walk, const std::string& name);
+// Ends a walk (null is allowed).
+void close_dir_walk(DirWalk& walk);

@@ -1,5 +1,7 @@
 // Deleting files, links and trees: questions, answers for all, links never
 // followed, names that a program path cannot carry.
+#include <algorithm>
+
 #include "config/settings.h"
 #include "fileops/engine.h"
 #include "fileops_fixture.h"
@@ -118,6 +120,42 @@ TEST_F(DeleteTest, EscStopsTheTreeAndLeavesTheRest) {
     size_t left = names_in(tmp / "t").size();
     EXPECT_GT(left, 30u);
     EXPECT_LT(left, 50u);
+}
+
+TEST_F(DeleteTest, ReadOnlyFilesInATreeAreAskedAbout) {
+    struct Case {
+        int answer;
+        int questions;
+        std::vector<std::string> left; // in t, after the deletion
+    } cases[] = {
+        {'s', 2, {"ro", "s"}}, // both skipped: they and their directories stay
+        {'a', 1, {}},          // All: the second goes without a question
+    };
+    for (const Case& c : cases) {
+        ScriptedUi ui;
+        deleteReadOnlyAll = false;
+        deleteTreeAll = true;
+        mkdir((tmp / "t").c_str(), 0755);
+        mkdir((tmp / "t/s").c_str(), 0755);
+        write_file(tmp / "t/plain", "p");
+        write_file(tmp / "t/ro", "r", 0444);
+        write_file(tmp / "t/s/ro2", "r", 0444);
+        write_file(tmp / "t/s/plain2", "p");
+        ui.answers["File is Read Only, Delete anyway?"] = {c.answer};
+        EXPECT_EQ(delete_directory(P("t"), ui.ui), c.left.empty() ? 1 : 0);
+        EXPECT_EQ(ui.count("File is Read Only, Delete anyway?"), c.questions);
+        if (c.left.empty()) {
+            EXPECT_FALSE(exists(tmp / "t"));
+        } else {
+            EXPECT_EQ(names_in(tmp / "t"), c.left);
+            EXPECT_EQ(names_in(tmp / "t/s"), std::vector<std::string>{"ro2"});
+        }
+        // Every file was shown while it went, with its program path.
+        for (const char* name : {"t\\plain", "t\\s\\plain2"})
+            EXPECT_NE(std::find(ui.deleting.begin(), ui.deleting.end(), P(name)), ui.deleting.end())
+                << name;
+        std::system(("chmod -R u+w '" + (tmp / "t") + "' 2>/dev/null; rm -rf '" + (tmp / "t") + "'").c_str());
+    }
 }
 
 TEST_F(DeleteTest, NamesWithABackslashAreNeverResolvedElsewhere) {

@@ -2,6 +2,10 @@
 // descriptions following the items, refusals.
 #include <sys/vfs.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+
 #include "fileops/descriptions.h"
 #include "fileops/engine.h"
 #include "fileops_fixture.h"
@@ -185,6 +189,44 @@ TEST_F(CrossMoveTest, ExistingTargetReplacedOnlyAfterTheCopy) {
     EXPECT_TRUE(sawOld) << "the old target must stay until the new one is complete";
     EXPECT_EQ(read_file(*other / "a"), "fresh");
     EXPECT_FALSE(exists(tmp / "a"));
+}
+
+// Called for every name the engine is about to delete (set by a test).
+std::function<void(const std::string&)> beforeDeleting;
+
+TEST_F(CrossMoveTest, SourcesGoOnlyWhenTheirCopiesAreWholeUnderTheirNames) {
+    mkdir((tmp / "t").c_str(), 0755);
+    mkdir((tmp / "t/s").c_str(), 0755);
+    std::map<std::string, std::string> files = {
+        {"f", std::string(400000, 'f')},
+        {"t/1", std::string(300000, '1')},
+        {"t/s/2", "two"},
+    };
+    for (const auto& [rel, data] : files) write_file(tmp / rel, data);
+    std::vector<std::string> checked;
+    beforeDeleting = [&](const std::string& name) {
+        std::string rel = name.substr(P("").size());
+        std::replace(rel.begin(), rel.end(), '\\', '/');
+        auto it = files.find(rel);
+        if (it == files.end()) return;
+        EXPECT_EQ(read_file(*other / rel), it->second) << rel << " removed before its copy was whole";
+        std::string target = *other / rel;
+        for (const std::string& n : names_in(target.substr(0, target.rfind('/'))))
+            EXPECT_EQ(n.find("dk-part"), std::string::npos) << n;
+        checked.push_back(rel);
+    };
+    script.ui.show_deleting = [](void*, const std::string& name, int mode) {
+        if (mode != DELETE_CLOSE && beforeDeleting) beforeDeleting(name);
+    };
+    for (const char* item : {"f", "t"}) {
+        CopyProgress progress{0, 0};
+        EXPECT_EQ(move_one(P(item), O(item), 1, 1, &progress, noStream, script.ui), 0) << item;
+        EXPECT_FALSE(exists(tmp / item)) << item;
+    }
+    beforeDeleting = nullptr;
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, (std::vector<std::string>{"f", "t/1", "t/s/2"}));
+    for (const auto& [rel, data] : files) EXPECT_EQ(read_file(*other / rel), data) << rel;
 }
 
 } // namespace
