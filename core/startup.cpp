@@ -45,7 +45,8 @@ void on_resize() { relayoutPending = true; }
 
 void on_idle(int64_t now, int64_t& idleStart) {
     static int64_t lastClock = 0;
-    if (settings.clock && now != lastClock) {
+    // Each wait starts by drawing the clock: something may have covered it.
+    if (settings.clock && (now != lastClock || inputState.firstPoll)) {
         draw_clock();
         lastClock = now;
     }

@@ -50,13 +50,16 @@ bool set_contains(const char* first, const char* end, unsigned char c) {
 
 // Matches one pattern token at p against the name character c (not NUL).
 // Returns the pattern position after the token, or null when it does not match.
+// Equal characters come first: a "[" in the name is taken by a "[" in the
+// pattern as itself.
 const char* match_token(const char* p, unsigned char c) {
+    if ((static_cast<unsigned char>(*p) | 0x20) == (c | 0x20)) return p + 1;
     if (*p == '?') return p + 1;
     if (*p == '[') {
         const char* close = std::strchr(p + 1, ']');
         if (close) return set_contains(p + 1, close, c) ? close + 1 : nullptr;
     }
-    return ((static_cast<unsigned char>(*p) | 0x20) == (c | 0x20)) ? p + 1 : nullptr;
+    return nullptr;
 }
 
 } // namespace

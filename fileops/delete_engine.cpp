@@ -1,11 +1,13 @@
 // delete_file, delete_directory and delete_tree. Links are removed as links;
 // no walk ever enters a link to a directory.
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "config/settings.h"
 #include "fileops/engine.h"
 #include "fileops/paths.h"
+#include "platform/dirlist.h"
 
 namespace {
 
@@ -52,20 +54,20 @@ int delete_non_empty(const std::string& name, const FileOpUi& ui) {
 }
 
 // One entry of a tree being deleted: 0 go on, 1 stop.
-int delete_entry(DirWalk walk, const std::string& directory, const DirWalkEntry& entry,
+int delete_entry(DirList* list, const std::string& directory, const DirEntryView& entry,
                  const FileOpUi& ui) {
     if (ui.stop_requested && ui.stop_requested(ui.context)) return 1;
     std::string child = join_path(directory, entry.name);
-    if (entry.name.find('\\') != std::string::npos) {
+    if (strchr(entry.name, '\\')) {
         // Not reachable by a program path: it stays, and so does its directory.
         int code = ERR_INVALID_NAME;
         engine_error(ui, code, child);
         return code < 0 ? 1 : 0;
     }
-    if (entry.isDirectory) return delete_tree(child, ui) != 0 ? 1 : 0;
+    if (entry.kind == EntryKind::Directory) return delete_tree(child, ui) != 0 ? 1 : 0;
     // Removed in the open directory; a refusal goes the long way, with its questions.
     show_deleting(ui, child, DELETE_BATCH);
-    if (remove_file_in(walk, entry.name) == 0) return 0;
+    if (dir_list_remove(list, entry.name) == 0) return 0;
     return delete_file(child, DELETE_BATCH, ui, false) < 0 ? 1 : 0;
 }
 
@@ -141,13 +143,13 @@ int delete_directory(const std::string& name, const FileOpUi& ui) {
 
 int delete_tree(const std::string& directory, const FileOpUi& ui) {
     DriveCheckHold drives;
-    DirWalk walk = nullptr;
+    DirList* list = nullptr;
     int stopped = 0;
-    if (open_dir_walk(directory, walk) == 0) {
-        DirWalkEntry entry;
-        while (stopped == 0 && next_dir_walk_entry(walk, entry) == 0)
-            stopped = delete_entry(walk, directory, entry, ui);
-        close_dir_walk(walk);
+    if (dir_list_open(directory, list, false) == 0) {
+        DirEntryView entry;
+        while (stopped == 0 && dir_list_next(list, entry))
+            stopped = delete_entry(list, directory, entry, ui);
+        dir_list_close(list);
     }
     if (stopped == 1) return 1;
     delete_directory(directory, ui);

@@ -49,15 +49,16 @@ EntryKind kind_of_type(int fd, const char* name, unsigned char type) {
 
 } // namespace
 
-int dir_list_open(const std::string& path, DirList*& list) {
+int dir_list_open(const std::string& path, DirList*& list, bool throughLink) {
     list = nullptr;
     std::string host;
     int rc = resolve_host(path, host);
     if (rc) return rc;
-    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK | (throughLink ? 0 : O_NOFOLLOW);
+    int fd = open(host.c_str(), flags);
     if (fd < 0) {
         int err = errno;
-        if (err == ENOENT || err == ENOTDIR) return ERR_PATH_NOT_FOUND;
+        if (err == ENOENT || err == ENOTDIR || (err == ELOOP && !throughLink)) return ERR_PATH_NOT_FOUND;
         return error_for_path(err, host);
     }
     struct stat st;
@@ -101,6 +102,11 @@ bool dir_list_hidden(DirList* list, const char* name) {
 
 int dir_list_info(DirList* list, const char* name, FileInfo& info) {
     return host_path_info(host_entry(list, name), name, fat_of(list), info);
+}
+
+int dir_list_remove(DirList* list, const char* name) {
+    if (!list) return ERR_INVALID_HANDLE;
+    return host_remove_in(list->fd, list->hostDir, name, fat_of(list));
 }
 
 void dir_list_close(DirList*& list) {

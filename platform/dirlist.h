@@ -23,8 +23,9 @@ struct DirEntryView {
 // An open listing; create with dir_list_open, release with dir_list_close.
 struct DirList;
 
-// Opens a directory (program path) for listing: 0, 3, 5, 21...
-int dir_list_open(const std::string& path, DirList*& list);
+// Opens a directory (program path) for listing: 0, 3, 5, 21... With
+// throughLink false a symbolic link is not entered (3).
+int dir_list_open(const std::string& path, DirList*& list, bool throughLink = true);
 // The next entry, "." and ".." left out; false at the end (or when reading fails).
 bool dir_list_next(DirList* list, DirEntryView& entry);
 // Device of the listed directory (a different one below it is a mount point).
@@ -33,5 +34,8 @@ uint64_t dir_list_device(const DirList* list);
 bool dir_list_hidden(DirList* list, const char* name);
 // The find record of an entry (links followed, as find_first gives it).
 int dir_list_info(DirList* list, const char* name, FileInfo& info);
+// remove_file of an entry of the listed directory, with the same answers (no
+// path resolved again).
+int dir_list_remove(DirList* list, const char* name);
 // Ends a listing (null is allowed).
 void dir_list_close(DirList*& list);

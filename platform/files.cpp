@@ -930,71 +930,14 @@ int host_path_info(const std::string& hostPath, const std::string& name, bool fa
 
 bool host_on_fat(const std::string& hostPath) { return on_fat(hostPath); }
 
-// --- Removing in an open directory ---
-
-struct DirWalkState {
-    DIR* dir = nullptr;
-    std::string hostDir;
-    bool fat = false;
-};
-
-int open_dir_walk(const std::string& path, DirWalk& walk) {
-    walk = nullptr;
-    std::string host;
-    int rc = resolve_host(path, host);
-    if (rc) return rc;
-    int fd = open(host.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        int err = errno;
-        if (err == ENOENT || err == ENOTDIR || err == ELOOP) return ERR_PATH_NOT_FOUND;
-        return error_from_errno(err);
-    }
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        int err = errno;
-        close(fd);
-        return error_from_errno(err);
-    }
-    walk = new DirWalkState;
-    walk->dir = dir;
-    walk->hostDir = host;
-    struct statfs sf;
-    walk->fat = fstatfs(fd, &sf) == 0 && long(sf.f_type) == kMsdosMagic;
-    return 0;
-}
-
-int next_dir_walk_entry(DirWalk walk, DirWalkEntry& entry) {
-    if (!walk) return ERR_INVALID_HANDLE;
-    while (struct dirent* e = readdir(walk->dir)) {
-        if (is_dot_or_dotdot(e->d_name)) continue;
-        entry.name = e->d_name;
-        if (e->d_type != DT_UNKNOWN) {
-            entry.isDirectory = e->d_type == DT_DIR;
-        } else {
-            struct stat st;
-            entry.isDirectory = fstatat(dirfd(walk->dir), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 &&
-                                S_ISDIR(st.st_mode);
-        }
-        return 0;
-    }
-    return ERR_NO_MORE_FILES;
-}
-
-int remove_file_in(DirWalk walk, const std::string& name) {
-    if (!walk) return ERR_INVALID_HANDLE;
-    int fd = dirfd(walk->dir);
-    std::string host = walk->hostDir == "/" ? "/" + name : walk->hostDir + "/" + name;
+int host_remove_in(int dirFd, const std::string& hostDir, const char* name, bool fat) {
+    std::string host = hostDir;
+    if (host.back() != '/') host += '/';
+    host += name;
     struct stat st;
-    if (fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return error_for_path(errno, host);
+    if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return error_for_path(errno, host);
     if (S_ISDIR(st.st_mode)) return ERR_ACCESS_DENIED;
-    if (S_ISREG(st.st_mode) && refuses_removal(st, host, walk->fat ? 1 : 0)) return ERR_ACCESS_DENIED;
-    if (unlinkat(fd, name.c_str(), 0) != 0) return error_for_path(errno, host);
+    if (S_ISREG(st.st_mode) && refuses_removal(st, host, fat ? 1 : 0)) return ERR_ACCESS_DENIED;
+    if (unlinkat(dirFd, name, 0) != 0) return error_for_path(errno, host);
     return 0;
-}
-
-void close_dir_walk(DirWalk& walk) {
-    if (!walk) return;
-    closedir(walk->dir);
-    delete walk;
-    walk = nullptr;
 }

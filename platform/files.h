@@ -156,24 +156,3 @@ int remove_dir(const std::string& path);
 int move_path(const std::string& from, const std::string& to);
 // True when the two paths name the same file (same device and inode).
 bool same_file(const std::string& a, const std::string& b);
-
-// --- Removing in an open directory ---
-// An open directory whose entries are read and removed by name (no path
-// resolved per entry); create with open_dir_walk, release with close_dir_walk.
-struct DirWalkState;
-using DirWalk = DirWalkState*;
-
-// One entry as the open directory tells it.
-struct DirWalkEntry {
-    std::string name;
-    bool isDirectory = false; // a directory itself, never a link to one
-};
-
-// Opens a directory for walking (links to directories are not entered: 3); 0, 3, 5, 21.
-int open_dir_walk(const std::string& path, DirWalk& walk);
-// The next entry, "." and ".." left out; 0, or 18 when no more.
-int next_dir_walk_entry(DirWalk walk, DirWalkEntry& entry);
-// remove_file of a name in the walked directory, with the same answers.
-int remove_file_in(DirWalk walk, const std::string& name);
-// Ends a walk (null is allowed).
-void close_dir_walk(DirWalk& walk);

@@ -17,3 +17,5 @@ uint16_t host_stored_flags(const std::string& hostPath, bool fat);
 int host_path_info(const std::string& hostPath, const std::string& name, bool fat, FileInfo& info);
 // True when a host path lies on a FAT file system.
 bool host_on_fat(const std::string& hostPath);
+// remove_file of an entry name of the open directory dirFd (host path hostDir).
+int host_remove_in(int dirFd, const std::string& hostDir, const char* name, bool fat);

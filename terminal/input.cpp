@@ -112,6 +112,7 @@ int read_input(int* scan, InputEvent* event) {
         int64_t now = time(nullptr);
         if (mouseActive) t0 = now;
         mouseActive = false;
+        inputState.firstPoll = k == 1;
         if (idle_hook) idle_hook(now, t0);
 
         KeyPacket key;

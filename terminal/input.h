@@ -56,6 +56,7 @@ struct InputState {
     bool lastWasGreyKey = false;   // the last key came from the keypad's grey + - *
     int mouseRow = -1;             // pointer position of the last mouse report
     int mouseColumn = -1;
+    bool firstPoll = false;        // the idle hook runs in the first pass of a wait
 };
 extern InputState inputState;
 

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/dirlist.h"
 #include "platform/files.h"
 #include "platform_test_util.h"
 
@@ -470,19 +471,19 @@ std::string read_by_handle(const std::string& path) {
     return text;
 }
 
-// Every entry of a walk: name -> is a directory.
+// Every entry of a listing that enters no link: name -> is a directory.
 std::map<std::string, bool> walk_all(const std::string& dir) {
     std::map<std::string, bool> seen;
-    DirWalk walk = nullptr;
-    EXPECT_EQ(open_dir_walk(dir, walk), 0);
-    DirWalkEntry e;
-    while (next_dir_walk_entry(walk, e) == 0) {
+    DirList* list = nullptr;
+    EXPECT_EQ(dir_list_open(dir, list, false), 0);
+    DirEntryView e;
+    while (dir_list_next(list, e)) {
         EXPECT_EQ(seen.count(e.name), 0u) << e.name << " came twice";
-        seen[e.name] = e.isDirectory;
+        seen[e.name] = e.kind == EntryKind::Directory;
     }
-    EXPECT_EQ(next_dir_walk_entry(walk, e), ERR_NO_MORE_FILES);
-    close_dir_walk(walk);
-    EXPECT_EQ(walk, nullptr);
+    EXPECT_FALSE(dir_list_next(list, e));
+    dir_list_close(list);
+    EXPECT_EQ(list, nullptr);
     return seen;
 }
 
@@ -579,11 +580,14 @@ TEST_F(PlatformFiles, WalkOpensOnlyRealDirectories) {
         {"T:\\d", 0},
     };
     for (const Case& c : cases) {
-        DirWalk walk = nullptr;
-        EXPECT_EQ(open_dir_walk(c.path, walk), c.rc) << c.path;
-        EXPECT_EQ(walk != nullptr, c.rc == 0) << c.path;
-        close_dir_walk(walk);
+        DirList* list = nullptr;
+        EXPECT_EQ(dir_list_open(c.path, list, false), c.rc) << c.path;
+        EXPECT_EQ(list != nullptr, c.rc == 0) << c.path;
+        dir_list_close(list);
     }
+    DirList* through = nullptr;
+    EXPECT_EQ(dir_list_open("T:\\dirlink", through), 0) << "a plain listing follows the link";
+    dir_list_close(through);
 }
 
 TEST_F(PlatformFiles, RemovalInAWalkAnswersAsRemovalByPath) {
@@ -613,18 +617,18 @@ TEST_F(PlatformFiles, RemovalInAWalkAnswersAsRemovalByPath) {
         {"fifo", 0, false},
         {"missing", ERR_FILE_NOT_FOUND, false},
     };
-    DirWalk walk = nullptr;
-    ASSERT_EQ(open_dir_walk("T:\\a", walk), 0);
+    DirList* list = nullptr;
+    ASSERT_EQ(dir_list_open("T:\\a", list, false), 0);
     for (const Case& c : cases) {
-        EXPECT_EQ(remove_file_in(walk, c.name), c.rc) << c.name;
+        EXPECT_EQ(dir_list_remove(list, c.name), c.rc) << c.name;
         EXPECT_EQ(remove_file(std::string("T:\\b\\") + c.name), c.rc) << c.name;
         struct stat st;
         EXPECT_EQ(lstat((tmp / "a/" + c.name).c_str(), &st) == 0, c.stays) << c.name;
     }
-    close_dir_walk(walk);
+    dir_list_close(list);
     struct stat st;
     EXPECT_EQ(stat((tmp / "a/sub/inner").c_str(), &st), 0);
-    EXPECT_EQ(remove_file_in(nullptr, "plain"), ERR_INVALID_HANDLE);
+    EXPECT_EQ(dir_list_remove(nullptr, "plain"), ERR_INVALID_HANDLE);
 }
 
 TEST(PlatformDriveChecks, HeldChecksTrustAReadyDriveForHalfASecondOnly) {

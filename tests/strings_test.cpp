@@ -79,6 +79,12 @@ TEST(WildcardMatch, Table) {
         {"*[", "x[", true},
         {"[a-c", "[A-C", true},
         {"x[^", "x[^", true},
+        // equal characters come before a set: "[" takes "[" (and "{") as itself
+        {"[a]", "[a]", true},
+        {"[a]", "{a]", true},
+        {"[a]", "a", true},
+        {"x[a-c]", "x{a-c]", true},
+        {"x[a-c]", "xb", true},
         // a star is always a wildcard, also where the name holds a star
         {"*", "*x", true},
         {"*x", "*x", true},
