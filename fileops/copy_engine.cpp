@@ -1,8 +1,10 @@
 // copy_path: files, links and directory trees, with extended attributes,
-// permissions and full-precision times. A file is written under a temporary
-// name beside its target and renamed into place only when it is complete,
-// so no partial file ever carries the target's name.
+// permissions and full-precision times. A file is written without a name
+// (small files, where the host can) or under a temporary name beside its
+// target, and given the target's name only when it is complete, so no
+// partial file ever carries the target's name.
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,6 +25,9 @@ constexpr size_t COPY_CHUNK = 262144;
 // Bytes read to make sure a file has ended where the host copy stopped.
 constexpr size_t END_PROBE = 4096;
 constexpr int TEMP_ATTEMPTS = 100;
+// Files below this size are written without a name and named when complete
+// (a named temporary file and its rename cost small files a tenth more).
+constexpr uint64_t UNNAMED_BELOW = 1 << 20;
 
 // Directories made by the copies now running, so that a source tree that
 // reaches its own copy (through a mount or a link above it) is not walked into.
@@ -78,12 +83,13 @@ void draw(const FileOpUi& ui, CopyProgress* progress) {
 
 bool stop(const FileOpUi& ui) { return ui.stop_requested && ui.stop_requested(ui.context); }
 
-// Puts a finished temporary file in target's place; with overwrite an
-// existing target is deleted first (asking about a read-only one).
-int put_in_place(const std::string& temporary, const std::string& target, bool overwrite,
+// Puts a finished file in target's place by place(), which refuses an
+// existing target; with overwrite that target is deleted first (asking
+// about a read-only one).
+int put_in_place(const std::function<int()>& place, const std::string& target, bool overwrite,
                  const FileOpUi& ui, CopyRecord& record) {
     for (;;) {
-        int rc = move_path(temporary, target);
+        int rc = place();
         if (rc != ERR_ACCESS_DENIED) return rc;
         FileInfo info;
         if (!exists(target, info)) return rc;
@@ -186,12 +192,14 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         record.sourceFault = true;
         return rc;
     }
-    std::string temporary;
+    std::string temporary; // stays empty for a file without a name
     FileHandle out;
-    rc = create_temporary(target, before.size, temporary, out);
-    if (rc) {
-        file_close(in);
-        return rc;
+    if (before.size >= UNNAMED_BELOW || file_create_unnamed(target, before.size, out) != 0) {
+        rc = create_temporary(target, before.size, temporary, out);
+        if (rc) {
+            file_close(in);
+            return rc;
+        }
     }
     if (!attrs.empty()) rc = write_ext_attrs(out, attrs);
     uint64_t copied = 0;
@@ -221,9 +229,21 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         if (record.verify && (file_query_info(out, written) != 0 || written.size != copied))
             rc = ERR_WRITE_FAULT;
     }
+    if (temporary.empty()) {
+        // Named only now, complete; a failed close takes the name back.
+        if (rc == 0)
+            rc = put_in_place([&] { return file_link_new(out, target); }, target, overwrite, ui, record);
+        int closeRc = file_close(out);
+        if (rc == 0 && closeRc != 0) {
+            remove_file(target);
+            rc = closeRc;
+        }
+        return rc;
+    }
     int closeRc = file_close(out);
     if (rc == 0) rc = closeRc;
-    if (rc == 0) rc = put_in_place(temporary, target, overwrite, ui, record);
+    if (rc == 0)
+        rc = put_in_place([&] { return move_path(temporary, target); }, target, overwrite, ui, record);
     if (rc != 0) discard(temporary);
     return rc;
 }
@@ -248,7 +268,7 @@ int copy_link(const std::string& source, const std::string& target, bool overwri
         if (rc != ERR_ACCESS_DENIED) break;
     }
     if (rc) return rc;
-    rc = put_in_place(temporary, target, overwrite, ui, record);
+    rc = put_in_place([&] { return move_path(temporary, target); }, target, overwrite, ui, record);
     if (rc) remove_file(temporary);
     return rc;
 }

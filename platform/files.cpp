@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
@@ -724,6 +725,33 @@ int file_flush(FileHandle handle) {
     // A file system that has nothing to force (EINVAL, EROFS) has kept the data as it can.
     if (errno == EINVAL || errno == EROFS) return 0;
     return errno == EIO ? ERR_WRITE_FAULT : error_from_errno(errno);
+}
+
+int file_create_unnamed(const std::string& target, uint64_t initialSize, FileHandle& handle) {
+    handle.fd = -1;
+    // Naming the file later goes through /proc.
+    static const bool procFds = access("/proc/self/fd", X_OK) == 0;
+    std::string host;
+    if (!procFds || resolve_host(target, host) != 0) return ERR_NOT_SUPPORTED;
+    int fd = open(parent_of(host).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd < 0) return ERR_NOT_SUPPORTED;
+    if (initialSize > 0 && !fits(fd, initialSize)) {
+        close(fd);
+        return ERR_NOT_SUPPORTED; // the named file tells what is wrong
+    }
+    handle.fd = fd;
+    return 0;
+}
+
+int file_link_new(FileHandle handle, const std::string& target) {
+    std::string host;
+    int rc = resolve_host(target, host);
+    if (rc) return rc;
+    char self[48];
+    snprintf(self, sizeof self, "/proc/self/fd/%d", handle.fd);
+    if (linkat(AT_FDCWD, self, AT_FDCWD, host.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    int err = errno;
+    return err == EEXIST ? ERR_ACCESS_DENIED : error_for_path(err, host);
 }
 
 int file_set_info(FileHandle handle, const FileInfo& info, unsigned what) {

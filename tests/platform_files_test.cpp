@@ -1,4 +1,7 @@
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <dirent.h>
 #include <ctime>
 #include <map>
 #include <sstream>
@@ -668,3 +671,42 @@ TEST(PlatformDriveChecks, HeldChecksTrustAReadyDriveForHalfASecondOnly) {
 }
 
 } // namespace
+
+// The names in a host directory, sorted.
+std::vector<std::string> names_in_dir(const std::string& dir) {
+    std::vector<std::string> names;
+    if (DIR* d = opendir(dir.c_str())) {
+        while (struct dirent* e = readdir(d))
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(PlatformFiles, UnnamedFilesGetTheirNameOnlyWhenLinked) {
+    FileHandle h;
+    int rc = file_create_unnamed("T:\\new.txt", 5, h);
+    if (rc == ERR_NOT_SUPPORTED) GTEST_SKIP() << "no unnamed files here";
+    ASSERT_EQ(rc, 0);
+    ASSERT_EQ(file_write(h, "hello", 5), 0);
+    struct stat st;
+    EXPECT_NE(lstat((tmp / "new.txt").c_str(), &st), 0) << "no name before the link";
+    EXPECT_EQ(names_in_dir(tmp.path()), std::vector<std::string>{});
+    write_host_file(tmp / "taken", "old");
+    EXPECT_EQ(file_link_new(h, "T:\\taken"), ERR_ACCESS_DENIED) << "never replaces";
+    EXPECT_EQ(read_by_handle("T:\\taken"), "old");
+    EXPECT_EQ(file_link_new(h, "T:\\missing\\new.txt"), ERR_PATH_NOT_FOUND);
+    ASSERT_EQ(file_link_new(h, "T:\\new.txt"), 0);
+    EXPECT_EQ(file_close(h), 0);
+    EXPECT_EQ(read_by_handle("T:\\new.txt"), "hello");
+
+    // Closed without a name: nothing is left behind.
+    ASSERT_EQ(file_create_unnamed("T:\\gone.txt", 0, h), 0);
+    ASSERT_EQ(file_write(h, "x", 1), 0);
+    EXPECT_EQ(file_close(h), 0);
+    EXPECT_EQ(names_in_dir(tmp.path()), (std::vector<std::string>{"new.txt", "taken"}));
+    // A directory that is not there cannot hold one.
+    EXPECT_EQ(file_create_unnamed("T:\\missing\\x", 0, h), ERR_NOT_SUPPORTED);
+    EXPECT_EQ(h.fd, -1);
+}
