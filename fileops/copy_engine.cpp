@@ -194,7 +194,7 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     }
     std::string temporary; // stays empty for a file without a name
     FileHandle out;
-    if (before.size >= UNNAMED_BELOW || file_create_unnamed(target, before.size, out) != 0) {
+    if (before.size >= UNNAMED_BELOW || file_create_unnamed(target, out) != 0) {
         rc = create_temporary(target, before.size, temporary, out);
         if (rc) {
             file_close(in);

@@ -275,6 +275,25 @@ int write_stored_flags(const Target& t, uint16_t bits) {
     return error_from_errno(errno);
 }
 
+// The file system type of an object on device dev; the last answer is
+// trusted for a second (copies ask once per file).
+long fs_magic_on(const Target& t, dev_t dev) {
+    static dev_t lastDev = 0;
+    static long lastMagic = 0;
+    static int64_t lastTime = -1;
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    int64_t ms = int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    if (lastTime >= 0 && dev == lastDev && ms - lastTime < 1000) return lastMagic;
+    long magic = t.fs_magic();
+    if (magic != 0) {
+        lastDev = dev;
+        lastMagic = magic;
+        lastTime = ms;
+    }
+    return magic;
+}
+
 // Sets attributes (and with mode, permission bits) on an object named name.
 int apply_attributes(const Target& t, const std::string& name, uint16_t attributes, bool withMode,
                      uint32_t mode) {
@@ -282,7 +301,7 @@ int apply_attributes(const Target& t, const std::string& name, uint16_t attribut
     if (t.do_stat(st) != 0) return error_from_errno(errno);
     bool dir = S_ISDIR(st.st_mode);
     bool readOnly = attributes & ATTR_READONLY;
-    if (t.fs_magic() == kMsdosMagic) {
+    if (fs_magic_on(t, st.st_dev) == kMsdosMagic) {
         uint32_t a = attributes & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
         if (dir) a |= ATTR_DIRECTORY;
         if (t.fat_attributes(a, true) != 0) return error_from_errno(errno);
@@ -727,7 +746,7 @@ int file_flush(FileHandle handle) {
     return errno == EIO ? ERR_WRITE_FAULT : error_from_errno(errno);
 }
 
-int file_create_unnamed(const std::string& target, uint64_t initialSize, FileHandle& handle) {
+int file_create_unnamed(const std::string& target, FileHandle& handle) {
     handle.fd = -1;
     // Naming the file later goes through /proc.
     static const bool procFds = access("/proc/self/fd", X_OK) == 0;
@@ -735,10 +754,6 @@ int file_create_unnamed(const std::string& target, uint64_t initialSize, FileHan
     if (!procFds || resolve_host(target, host) != 0) return ERR_NOT_SUPPORTED;
     int fd = open(parent_of(host).c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC | O_NOCTTY, 0666);
     if (fd < 0) return ERR_NOT_SUPPORTED;
-    if (initialSize > 0 && !fits(fd, initialSize)) {
-        close(fd);
-        return ERR_NOT_SUPPORTED; // the named file tells what is wrong
-    }
     handle.fd = fd;
     return 0;
 }

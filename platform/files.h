@@ -136,8 +136,9 @@ int file_copy_chunk(FileHandle in, FileHandle out, uint64_t size, uint64_t& got)
 // Forces the file's data onto the disk (where the file system can).
 int file_flush(FileHandle handle);
 // Creates a file without a name in the directory of target, for writing;
-// 50 when the host or file system cannot (create a named file instead).
-int file_create_unnamed(const std::string& target, uint64_t initialSize, FileHandle& handle);
+// 50 when the host or file system cannot (create a named file instead). A
+// full disk shows in the writes (112), and the unnamed file leaves nothing.
+int file_create_unnamed(const std::string& target, FileHandle& handle);
 // Gives an open unnamed file the name target; an existing target gives 5 (never replaced).
 int file_link_new(FileHandle handle, const std::string& target);
 // Writes the parts named by what from info to the open file.

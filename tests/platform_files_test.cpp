@@ -686,7 +686,7 @@ std::vector<std::string> names_in_dir(const std::string& dir) {
 
 TEST_F(PlatformFiles, UnnamedFilesGetTheirNameOnlyWhenLinked) {
     FileHandle h;
-    int rc = file_create_unnamed("T:\\new.txt", 5, h);
+    int rc = file_create_unnamed("T:\\new.txt", h);
     if (rc == ERR_NOT_SUPPORTED) GTEST_SKIP() << "no unnamed files here";
     ASSERT_EQ(rc, 0);
     ASSERT_EQ(file_write(h, "hello", 5), 0);
@@ -702,11 +702,11 @@ TEST_F(PlatformFiles, UnnamedFilesGetTheirNameOnlyWhenLinked) {
     EXPECT_EQ(read_by_handle("T:\\new.txt"), "hello");
 
     // Closed without a name: nothing is left behind.
-    ASSERT_EQ(file_create_unnamed("T:\\gone.txt", 0, h), 0);
+    ASSERT_EQ(file_create_unnamed("T:\\gone.txt", h), 0);
     ASSERT_EQ(file_write(h, "x", 1), 0);
     EXPECT_EQ(file_close(h), 0);
     EXPECT_EQ(names_in_dir(tmp.path()), (std::vector<std::string>{"new.txt", "taken"}));
     // A directory that is not there cannot hold one.
-    EXPECT_EQ(file_create_unnamed("T:\\missing\\x", 0, h), ERR_NOT_SUPPORTED);
+    EXPECT_EQ(file_create_unnamed("T:\\missing\\x", h), ERR_NOT_SUPPORTED);
     EXPECT_EQ(h.fd, -1);
 }
