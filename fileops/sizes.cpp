@@ -4,9 +4,9 @@
 #include <cstring>
 #include <vector>
 
-#include "fileops/listing.h"
 #include "fileops/paths.h"
 #include "panels/directory.h"
+#include "platform/dirlist.h"
 #include "platform/files.h"
 
 namespace {
@@ -29,12 +29,15 @@ bool entry_size(const Panel& p, const FileEntry& e, uint64_t& size, const SizeWa
 bool directory_size(const std::string& path, uint64_t& total, const SizeWalk& walk) {
     uint64_t sum = 0;
     std::vector<std::string> subdirectories;
-    list_directory(path, [&](const FileInfo& r) -> int {
-        if (r.isLink) return 0;
-        if (r.attributes & ATTR_DIRECTORY) subdirectories.push_back(r.name);
-        else sum += r.size;
-        return 0;
-    });
+    DirList* list = nullptr;
+    if (dir_list_open(path, list) == 0) {
+        DirEntryView e;
+        while (dir_list_next(list, e)) {
+            if (e.kind == EntryKind::Directory) subdirectories.push_back(e.name);
+            else if (e.kind == EntryKind::Other) sum += dir_list_file_size(list, e.name);
+        }
+        dir_list_close(list);
+    }
     if (walk.visited) walk.visited(walk.context);
     if (walk.stop && walk.stop(walk.context)) return false;
     for (const std::string& name : subdirectories) {

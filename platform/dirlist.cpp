@@ -104,6 +104,13 @@ int dir_list_info(DirList* list, const char* name, FileInfo& info) {
     return host_path_info(host_entry(list, name), name, fat_of(list), info);
 }
 
+uint64_t dir_list_file_size(DirList* list, const char* name) {
+    struct stat st;
+    if (!list || fstatat(list->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+        return 0;
+    return uint64_t(st.st_size);
+}
+
 int dir_list_remove(DirList* list, const char* name) {
     if (!list) return ERR_INVALID_HANDLE;
     return host_remove_in(list->fd, list->hostDir, name, fat_of(list));

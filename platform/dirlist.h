@@ -34,6 +34,8 @@ uint64_t dir_list_device(const DirList* list);
 bool dir_list_hidden(DirList* list, const char* name);
 // The find record of an entry (links followed, as find_first gives it).
 int dir_list_info(DirList* list, const char* name, FileInfo& info);
+// Size in bytes of an entry that is a regular file (0 for anything else; no link followed).
+uint64_t dir_list_file_size(DirList* list, const char* name);
 // remove_file of an entry of the listed directory, with the same answers (no
 // path resolved again).
 int dir_list_remove(DirList* list, const char* name);
