@@ -171,6 +171,7 @@ int run_program(int argc, char** argv) {
     idle_hook = on_idle;
     resize_hook = on_resize;
     break_hook = handle_break;
+    terminate_hook = [] { end_program(3); };
     query_video_mode();
     {
         std::string exeDir = executable_directory();

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "core/commands.h"
 #include "platform/term.h"
+#include "terminal/input.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
 
@@ -92,7 +93,10 @@ void run_saver() {
             bool key = term_read_key(k);
             bool mouse = term_read_mouse(m);
             if (key || mouse) break;
-            if (term_take_terminate()) break;
+            if (term_take_terminate()) {
+                if (terminate_hook) terminate_hook();
+                break;
+            }
         }
         restore_screen_state(saved);
     }

@@ -11,6 +11,7 @@ InputState inputState;
 void (*idle_hook)(int64_t, int64_t&) = nullptr;
 void (*resize_hook)() = nullptr;
 void (*break_hook)() = nullptr;
+void (*terminate_hook)() = nullptr;
 
 namespace {
 
@@ -26,15 +27,15 @@ int keypad_digit(uint8_t scan) {
 bool left_held(uint16_t b) { return b & 0x06; }
 bool right_held(uint16_t b) { return b & 0x18; }
 
-// Signals taken up at every poll; true when the terminal was resized.
+} // namespace
+
 bool take_signals() {
+    if (terminate_hook && term_take_terminate()) terminate_hook();
     bool resized = term_take_resize();
     if (resized && resize_hook) resize_hook();
     if (term_take_break() && break_hook) break_hook();
     return resized;
 }
-
-} // namespace
 
 bool map_mouse_report(uint16_t bits, uint32_t timeMs, int row, int col, InputEvent& ev,
                       bool& saverNow) {

@@ -78,3 +78,8 @@ extern void (*idle_hook)(int64_t nowSeconds, int64_t& idleStart);
 extern void (*resize_hook)();
 // Hook run on the break signal (Ctrl-C); set by start-up.
 extern void (*break_hook)();
+// Hook run when the program is told to end (SIGTERM, SIGHUP, the terminal
+// gone); set by start-up, it does not return.
+extern void (*terminate_hook)();
+// Runs the hooks of the signals that came since the last look; true after a resize.
+bool take_signals();

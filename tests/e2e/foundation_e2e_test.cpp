@@ -1,5 +1,6 @@
 // The real dk in a pseudo-terminal: start-up, panels, key bar, switches, quit.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <cstdio>
@@ -132,6 +133,17 @@ TEST(CommandLine, TypingAndEditingKeys) {
     ASSERT_TRUE(wait_text(dk.t, prompt + "echo b"));
     send_key(dk.t, Key::Esc);
     ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 23).find("echo") == std::string::npos; }));
+}
+
+TEST(Exit, OneTermOrHangUpSignalEndsTheProgramAndGivesTheTerminalBack) {
+    for (int sig : {SIGTERM, SIGHUP}) {
+        Dk dk;
+        ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+        ASSERT_TRUE(private_mode(dk.t, 1049));
+        kill(dk.t.pid, sig);
+        EXPECT_EQ(wait_exit(dk.t), 3) << sig;
+        EXPECT_FALSE(private_mode(dk.t, 1049)) << sig;
+    }
 }
 
 TEST(Panels, CtrlF1HidesLeftPanelAndRightBecomesActive) {
