@@ -134,7 +134,10 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
         if (find_program_for(e->name, command, active) != 0) return 0;
         std::string shown =
             settings.pathprompt ? std::string(p.path) : std::string(1, p.path[0]) + ":";
-        std::string echo = shown + ">" + command;
+        // The echo shows the name as the panel does; the history keeps the
+        // "./" the shell needs when the command is run again.
+        bool here = command.compare(0, 2, "./") == 0 && strncmp(e->name, "./", 2) != 0;
+        std::string echo = shown + ">" + (here ? command.substr(2) : command);
         history_add(command.c_str());
         run_command(prefix + command, active, echo);
         return 2;

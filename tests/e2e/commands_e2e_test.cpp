@@ -164,6 +164,11 @@ TEST(Commands, EnterRunsAProgramFileAndLeavesOtherFiles) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(dk.file_is("ran.txt", "ran\n"));
     ASSERT_TRUE(wait_text(dk.t, "ran.txt"));
+    // The echo line beneath the panels names the program as the panel does.
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, ">run.sh"));
+    EXPECT_FALSE(screen_contains(dk.t, ">./run.sh"));
+    send(dk.t, ctrl('o'));
     dk.expect_responsive();
 }
 
