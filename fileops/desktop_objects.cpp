@@ -174,7 +174,8 @@ int make_object(const std::string& programPath, bool executable, bool isDirector
         set_path_info(target, info, INFO_MODE);
         return 0;
     }
-    return make_link(host, desktopProgram + safe_file_name(name));
+    // A shadow carries the object's title, as a program object does.
+    return make_link(host, desktopProgram + safe_file_name(title));
 }
 
 void desktop_objects(Panel* ps, int active) {

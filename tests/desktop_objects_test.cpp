@@ -75,14 +75,14 @@ TEST(DesktopObjects, LauncherIsValidAndQuotesHostileNames) {
     EXPECT_EQ(out.find("error"), std::string::npos) << out;
 }
 
-TEST(DesktopObjects, ShadowIsALinkAndExistingObjectsAreKept) {
+TEST(DesktopObjects, ShadowIsALinkTitledAsTheObjectAndExistingObjectsAreKept) {
     Tmp t;
     std::string desk = t.dir + "/Desktop";
     std::string notes = t.dir + "/notes.txt";
     std::ofstream(notes) << "n";
     ASSERT_EQ(make_object(t.program(notes), false, false, desk), 0);
     char target[512] = {};
-    ASSERT_GT(readlink((desk + "/notes.txt").c_str(), target, sizeof target - 1), 0);
+    ASSERT_GT(readlink((desk + "/Notes").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), notes);
     // A second object of the same name leaves the first as it is.
     std::string other = t.dir + "/sub";
@@ -90,7 +90,7 @@ TEST(DesktopObjects, ShadowIsALinkAndExistingObjectsAreKept) {
     std::ofstream(other + "/notes.txt") << "m";
     EXPECT_NE(make_object(t.program(other + "/notes.txt"), false, false, desk), 0);
     char again[512] = {};
-    ASSERT_GT(readlink((desk + "/notes.txt").c_str(), again, sizeof again - 1), 0);
+    ASSERT_GT(readlink((desk + "/Notes").c_str(), again, sizeof again - 1), 0);
     EXPECT_EQ(std::string(again), notes);
 }
 
@@ -169,10 +169,10 @@ TEST(DesktopObjects, ExistingObjectsAreNeverOverwritten) {
     EXPECT_NE(make_object(t.program(prog), false, false, desk), 0);
     EXPECT_EQ(slurp(desk + "/Editor.desktop"), "keep me\n");
     // A shadow's name taken by a plain file: left alone too.
-    std::ofstream(desk + "/notes.txt") << "mine";
+    std::ofstream(desk + "/Notes") << "mine";
     std::ofstream(t.dir + "/notes.txt") << "other";
     EXPECT_NE(make_object(t.program(t.dir + "/notes.txt"), false, false, desk), 0);
-    EXPECT_EQ(slurp(desk + "/notes.txt"), "mine");
+    EXPECT_EQ(slurp(desk + "/Notes"), "mine");
 }
 
 TEST(DesktopObjects, DirectoriesGetShadowsAndUnnamableProgramsNothing) {
@@ -182,7 +182,7 @@ TEST(DesktopObjects, DirectoriesGetShadowsAndUnnamableProgramsNothing) {
     mkdir(sub.c_str(), 0755);
     ASSERT_EQ(make_object(t.program(sub), true, true, desk), 0);
     char target[512] = {};
-    ASSERT_GT(readlink((desk + "/tools.exe").c_str(), target, sizeof target - 1), 0);
+    ASSERT_GT(readlink((desk + "/Tools").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), sub);
     // A program whose path is not UTF-8 cannot stand in a launcher.
     std::string bad = t.dir + "/bad\xFF.exe";
@@ -191,7 +191,7 @@ TEST(DesktopObjects, DirectoriesGetShadowsAndUnnamableProgramsNothing) {
     std::string control = t.dir + "/ctl\x01.exe";
     std::ofstream(control) << "x";
     EXPECT_EQ(make_object(t.program(control), false, false, desk), ERR_INVALID_NAME);
-    EXPECT_EQ(names_in(desk), std::vector<std::string>{"tools.exe"});
+    EXPECT_EQ(names_in(desk), std::vector<std::string>{"Tools"});
 }
 
 TEST(DesktopObjects, MakeObjectCommandForTaggedEntries) {
@@ -232,7 +232,7 @@ TEST(DesktopObjects, MakeObjectCommandForTaggedEntries) {
     // "y": both made, both untagged.
     script({[] { key('y'); }});
     desktop_objects(panels, 0);
-    EXPECT_EQ(names_in(desk), (std::vector<std::string>{"Run.desktop", "notes.txt"}));
+    EXPECT_EQ(names_in(desk), (std::vector<std::string>{"Notes", "Run.desktop"}));
     EXPECT_EQ(p.taggedCount, 0);
     // Without tags the entry under the cursor; Enter on OK.
     for (int i = 0; i < p.count; i++)
@@ -243,7 +243,7 @@ TEST(DesktopObjects, MakeObjectCommandForTaggedEntries) {
         key(13);
     }});
     desktop_objects(panels, 0);
-    EXPECT_EQ(names_in(desk), (std::vector<std::string>{"Run.desktop", "notes.txt", "other.txt"}));
+    EXPECT_EQ(names_in(desk), (std::vector<std::string>{"Notes", "Other", "Run.desktop"}));
     close_panel(0);
     unsetenv("XDG_DESKTOP_DIR");
 }

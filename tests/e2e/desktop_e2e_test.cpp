@@ -87,7 +87,7 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     ASSERT_TRUE(until(
         t, [&] { return names_in(desk).size() == 1; }, 3000, "shadow made"));
     char target[512] = {};
-    ASSERT_GT(readlink((desk + "/notes.txt").c_str(), target, sizeof target - 1), 0);
+    ASSERT_GT(readlink((desk + "/Notes").c_str(), target, sizeof target - 1), 0);
     EXPECT_EQ(std::string(target), home.work + "/notes.txt");
     // Tag runme and tool.exe (Ins moves down), "y": two launchers, tags cleared.
     send_key(t, Key::Down);
@@ -100,7 +100,7 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     ASSERT_TRUE(until(
         t, [&] { return names_in(desk).size() == 3; }, 3000, "launchers made"));
     EXPECT_EQ(names_in(desk),
-              (std::vector<std::string>{"Runme.desktop", "Tool.desktop", "notes.txt"}));
+              (std::vector<std::string>{"Notes", "Runme.desktop", "Tool.desktop"}));
     std::string runme = slurp(desk + "/Runme.desktop");
     EXPECT_NE(runme.find("Name=Runme\n"), std::string::npos) << runme;
     EXPECT_NE(runme.find("Path=" + home.work + "\n"), std::string::npos) << runme;
