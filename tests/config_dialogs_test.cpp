@@ -102,7 +102,11 @@ TEST(ConfigurationDialog, CancelRestoresTheExactStringsAndValues) {
             type("xx");
             key(13);
         },                      // viewer2 edited
-        [] { ext(KEY_RIGHT); }, // editor (text): Right stays in the field
+        [] { ext(KEY_RIGHT); }, // editor (empty text): Right goes to the other column
+        [] {
+            EXPECT_TRUE(focused(11));
+            ext(KEY_LEFT);
+        }, // and Left before the text comes back
         [] { key(9); },         // Tab: editor2
         [] { ext(KEY_UP); },    // back to editor
         [] { ext(KEY_UP); },    // viewer2

@@ -134,8 +134,14 @@ TEST_F(InputLine, NavigationFormReturnsFieldMoves) {
     } table[] = {{TAB, 1080}, {DOWN, 1080}, {UP, 1072}, {SHIFT_TAB, 1072}, {F1, 1059}};
     for (const Row& r : table)
         EXPECT_EQ(edit(r.keys, "x", -50), r.result) << r.result;
+    // Left before the text and Right after it leave the field; inside it they move.
+    EXPECT_EQ(edit(LEFT, "xy", -50), int(KEY_LEFT));
+    EXPECT_EQ(edit(RIGHT, "", -50), int(KEY_RIGHT));
+    EXPECT_EQ(edit(RIGHT + RIGHT + RIGHT, "xy", -50), int(KEY_RIGHT));
+    EXPECT_EQ(edit(END + LEFT + "z" + TAB, "xy", -50), 1080);
+    EXPECT_STREQ(text, "xzy");
     // The plain form ignores them.
-    EXPECT_EQ(edit(UP + DOWN + F1 + ENTER, "x", 50), 0);
+    EXPECT_EQ(edit(UP + DOWN + F1 + LEFT + ENTER, "x", 50), 0);
 }
 
 TEST_F(InputLine, MouseOnFieldButtonsAndOutside) {

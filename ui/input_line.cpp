@@ -86,6 +86,8 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
         } else if (k == 0) {
             k = 1000 + scan;
         }
+        // In a form, Left before the text and Right after it leave the field.
+        if (navigation && ((k == KEY_LEFT && pos == 0) || (k == KEY_RIGHT && pos == len))) return k;
         switch (k) {
         case KEY_LEFT:
             if (pos > 0) pos--;
