@@ -167,8 +167,10 @@ std::string manual_command(const std::string& manualSetting) {
     return "man " + shell_word(page);
 }
 
-CommandOutcome run_in_terminal(const std::string& command, int side, const std::string& echo) {
-    CommandOutcome outcome;
+namespace {
+
+// Takes the clock and the panels off the screen: what is beneath them shows.
+bool take_panels_down() {
     bool clockWasOpen = settings.clock;
     if (clockWasOpen) close_clock();
     for (int i = 1; i >= 0; i--)
@@ -176,9 +178,46 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
             delete panels[i].window;
             panels[i].window = nullptr;
         }
-    uint8_t colour = settings.colours[COLOUR_COMMAND_LINE];
     set_output_window(1, 1, columns, rows);
-    set_attribute(colour);
+    set_attribute(settings.colours[COLOUR_COMMAND_LINE]);
+    return clockWasOpen;
+}
+
+// Makes picture the screen beneath the panels (its last two rows kept free for
+// the command line and the key bar) and puts the panels and the clock back.
+void put_panels_back(ScreenPicture& picture, int side, bool clockWasOpen) {
+    int keep = 0;
+    for (int k = 1; k <= 2; k++)
+        if (picture_row_text(picture, picture.rows - k).find_first_not_of(' ') != std::string::npos)
+            keep = std::max(keep, 3 - k);
+    if (keep) picture_feed(picture, keep == 2 ? "\033[2S" : "\033[1S", 4);
+    for (int row = 0; row < rows - 2 && row < picture.rows - 2; row++)
+        write_cells_at(row, 0, &picture.cells[size_t(row) * size_t(picture.cols)],
+                       std::min(int(columns), picture.cols));
+    for (int i = 0; i < 2; i++) {
+        panels[i].rereadPending = true;
+        if (panels[i].showing) open_panel(i);
+    }
+    if (clockWasOpen) open_clock();
+    activate_panel(panels, side);
+}
+
+// The echo line of a command that runs elsewhere, written beneath the panels.
+void echo_beneath(const std::string& echo, int side) {
+    if (echo.empty()) return;
+    bool clockWasOpen = take_panels_down();
+    ScreenPicture picture;
+    start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], echo);
+    picture_feed(picture, "\r\n\r\n", 4); // as after a command that wrote nothing
+    put_panels_back(picture, side, clockWasOpen);
+}
+
+} // namespace
+
+CommandOutcome run_in_terminal(const std::string& command, int side, const std::string& echo) {
+    CommandOutcome outcome;
+    bool clockWasOpen = take_panels_down();
+    uint8_t colour = settings.colours[COLOUR_COMMAND_LINE];
     // The screen beneath the panels, with the echo line, is what the command writes on.
     ScreenPicture picture;
     start_picture(picture, colour, echo);
@@ -210,20 +249,7 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     term_resume();
     query_video_mode();
     // The last two rows stay the command line's and the key bar's.
-    int keep = 0;
-    for (int k = 1; k <= 2; k++)
-        if (picture_row_text(picture, picture.rows - k).find_first_not_of(' ') != std::string::npos)
-            keep = std::max(keep, 3 - k);
-    if (keep) picture_feed(picture, keep == 2 ? "\033[2S" : "\033[1S", 4);
-    for (int row = 0; row < rows - 2 && row < picture.rows - 2; row++)
-        write_cells_at(row, 0, &picture.cells[size_t(row) * size_t(picture.cols)],
-                       std::min(int(columns), picture.cols));
-    for (int i = 0; i < 2; i++) {
-        panels[i].rereadPending = true;
-        if (panels[i].showing) open_panel(i);
-    }
-    if (clockWasOpen) open_clock();
-    activate_panel(panels, side);
+    put_panels_back(picture, side, clockWasOpen);
     if (!r.started) {
         char code[32];
         snprintf(code, sizeof code, " (error %d)", r.error);
@@ -253,6 +279,7 @@ int run_command(const std::string& command, int side, const std::string& echo) {
     }
     std::string rest;
     if (split_start_prefix(command, rest)) {
+        echo_beneath(echo, side);
         start_in_session(host_program_for(rest));
         return 0;
     }

@@ -300,14 +300,24 @@ TEST(Commands, AltEnterStartsASessionOfItsOwn) {
     send_text(dk.t, "echo bg > bg.txt");
     send_key(dk.t, Key::Enter, MOD_ALT);
     ASSERT_TRUE(dk.file_is("bg.txt", "bg\n"));
+    // The echo line stands beneath the panels as for a command run here.
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, ">start /f  echo bg > bg.txt"));
+    send(dk.t, ctrl('o'));
     dk.expect_responsive();
 }
 
 TEST(Commands, VcdLeftWithEscStaysPut) {
     Dk dk;
     dk.run("vcd");
-    ASSERT_TRUE(wait_quiet(dk.t, 300));
+    // Esc stops the scan of the drive or leaves the chooser, whichever is up.
+    auto up = [&] {
+        return screen_contains(dk.t, "Scanning directories") ||
+               screen_contains(dk.t, " Directory Tree ");
+    };
+    ASSERT_TRUE(wait_for(dk.t, up, 5000, "scan or chooser"));
     send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !up(); }, 10000, "scan and chooser gone"));
     ASSERT_TRUE(wait_quiet(dk.t, 300));
     EXPECT_TRUE(screen_contains(dk.t, "notes.txt"));
     dk.expect_responsive();
