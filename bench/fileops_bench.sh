@@ -38,7 +38,17 @@ rate() { echo "scale=1; $mib / $1" | bc; }
 # on the disk and in the page cache. (On a host whose page cache is kept
 # small, the copy that runs while another copy's pages are still cached
 # pays for their reclaim.)
+# Before each copy: the disk synced, the page cache emptied where this user
+# may (root), and the source read back in, so that neither program pays for
+# pages the other one left.
+settle() { # what
+    sync
+    if [ -w /proc/sys/vm/drop_caches ]; then echo 3 > /proc/sys/vm/drop_caches; fi
+    find "$work/$1" -type f -exec cat {} + > /dev/null
+}
+
 copy_once() { # tool what -> "seconds seconds-with-sync"
+    settle "$2"
     if [ "$1" = cp ]; then
         set -- $(timeit cp -a "$work/$2" "$work/$2.x") "$2"
     else
