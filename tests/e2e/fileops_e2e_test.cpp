@@ -97,8 +97,11 @@ TEST(FileCommands, RenameMovesTheDescriptionLine) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_for(dk.t, [&] { return exists(dk.path("notes.txt")); }, 5000, "renamed"));
     EXPECT_FALSE(exists(dk.path("readme.txt")));
-    ASSERT_TRUE(wait_text(dk.t, "notes.txt"));
-    EXPECT_EQ(slurp(dk.path("descript.ion")), "notes.txt Read this first\r\n");
+    // The description file is written when the command ends.
+    EXPECT_TRUE(wait_for(
+        dk.t, [&] { return slurp(dk.path("descript.ion")) == "notes.txt Read this first\r\n"; },
+        5000, "description moved"))
+        << slurp(dk.path("descript.ion"));
 }
 
 TEST(FileCommands, MakeDirectoryPutsTheCursorOnIt) {
