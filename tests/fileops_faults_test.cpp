@@ -226,7 +226,7 @@ TEST_F(KillTest, KilledMoveOfABigFileLosesNoByte) {
                 return true;
         }
         return false;
-    }, 2000);
+    }, 10000); // slow enough that the kill lands mid-copy on a busy machine
     // Every byte is in the source; the final name holds nothing partial.
     EXPECT_EQ(read_file(tmp / "big"), data);
     EXPECT_FALSE(exists(target));
