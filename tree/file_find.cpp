@@ -5,8 +5,7 @@
 
 #include "core/strings.h"
 #include "platform/dirlist.h"
-#include "platform/drives.h"
-#include "tree/tree.h" // is_virtual_file_system
+#include "tree/tree.h" // open_walk_directory
 
 namespace {
 
@@ -33,16 +32,9 @@ int find_files(const char* drive, const char* pattern, bool hidden, const FindHo
         if (cancelled()) return 1;
         Waiting w = std::move(stack.back());
         stack.pop_back();
-        DirList* list = nullptr;
-        if (dir_list_open(w.path.size() == 2 ? w.path + "\\" : w.path, list) != 0) continue;
-        uint64_t device = dir_list_device(list);
-        if (w.checkMount && device != w.parentDevice) {
-            std::string fs;
-            if (query_fs_name(w.path, fs) == 0 && is_virtual_file_system(fs)) {
-                dir_list_close(list);
-                continue;
-            }
-        }
+        uint64_t device = 0;
+        DirList* list = open_walk_directory(w.path, w.parentDevice, w.checkMount, device);
+        if (!list) continue;
         if (hooks.directory) hooks.directory(hooks.context, w.path);
         std::string prefix = w.path + "\\";
         DirEntryView e;

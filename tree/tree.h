@@ -74,6 +74,13 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
                         TreeNode*& root, int64_t& count);
 // True for the host's virtual file systems by their display name ("PROC", "SYSFS").
 bool is_virtual_file_system(const std::string& fsName);
+// Opens a directory (program path, a bare drive "C:" taken as its root) for a
+// walk over the drive: null when it cannot be listed, or when it lies on
+// another device than parentDevice (checkMount) and that is a virtual file
+// system. device receives the directory's own device.
+struct DirList;
+DirList* open_walk_directory(const std::string& path, uint64_t parentDevice, bool checkMount,
+                             uint64_t& device);
 // Scans the panel's drive with the "Scanning directories" window and writes the cache.
 void scan_tree(Panel& p);
 

@@ -59,6 +59,18 @@ bool is_virtual_file_system(const std::string& fsName) {
     return false;
 }
 
+DirList* open_walk_directory(const std::string& path, uint64_t parentDevice, bool checkMount,
+                             uint64_t& device) {
+    DirList* list = nullptr;
+    if (dir_list_open(path.size() == 2 ? path + '\\' : path, list) != 0) return nullptr;
+    device = dir_list_device(list);
+    if (checkMount && device != parentDevice) {
+        std::string fs;
+        if (query_fs_name(path, fs) == 0 && is_virtual_file_system(fs)) dir_list_close(list);
+    }
+    return list;
+}
+
 int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hooks,
                         TreeNode*& rootOut, int64_t& count) {
     rootOut = nullptr;
@@ -77,17 +89,9 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
         if (cancelled()) return fail(TREE_STOPPED);
         Work w = stack.back();
         stack.pop_back();
-        std::string dir = tree_node_path(w.node);
-        DirList* list = nullptr;
-        if (dir_list_open(dir.back() == ':' ? dir + '\\' : dir, list) != 0) continue; // a leaf
-        uint64_t device = dir_list_device(list);
-        if (w.checkMount && device != w.parentDevice) {
-            std::string fs;
-            if (query_fs_name(dir, fs) == 0 && is_virtual_file_system(fs)) {
-                dir_list_close(list);
-                continue;
-            }
-        }
+        uint64_t device = 0;
+        DirList* list = open_walk_directory(tree_node_path(w.node), w.parentDevice, w.checkMount, device);
+        if (!list) continue; // a leaf
         TreeNode* last = nullptr;
         DirEntryView e;
         int seen = 0;
