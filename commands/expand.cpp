@@ -19,8 +19,9 @@ bool is_safe_char(unsigned char c) {
     return isalnum(c) || strchr("_./+,:@-", c) != nullptr;
 }
 
+// A full program path ("X:\..."); a name of an entry never holds "\".
 bool is_program_path(const char* name) {
-    return isalpha(uint8_t(name[0])) && name[1] == ':';
+    return isalpha(uint8_t(name[0])) && name[1] == ':' && name[2] == '\\';
 }
 
 // Host directory of panel side ("" when the panel array or its drive is missing).
@@ -34,21 +35,20 @@ std::string with_slash(std::string dir) {
     return dir;
 }
 
-// Host path of a name: absolute names as they are, others in the panel's directory.
+// Host path of a full program path, or of an entry name in the panel's directory.
 std::string host_file_path(const char* name, int side) {
-    if (name[0] == '/') return name;
     if (is_program_path(name)) {
         std::string host;
-        return to_host_path(name, host) == 0 ? host : std::string(name);
+        return to_host_path(name, host) == 0 ? host : host_name(name);
     }
-    return with_slash(panel_directory(side)) + name;
+    return with_slash(panel_directory(side)) + host_name(name);
 }
 
 // The file name as an argument: a name that looks like an option gets "./".
 std::string name_word(const char* name, int side) {
     if (!name[0]) return "";
-    if (name[0] == '/' || is_program_path(name)) return shell_word(host_file_path(name, side));
-    std::string n = name;
+    if (is_program_path(name)) return shell_word(host_file_path(name, side));
+    std::string n = host_name(name);
     if (n[0] == '-') n = "./" + n;
     return shell_word(n);
 }
@@ -130,7 +130,7 @@ int find_program_for(const char* name, std::string& command, int side) {
         return 0;
     }
     FileEntry probe;
-    snprintf(probe.name, sizeof probe.name, "%s", name);
+    probe.name = const_cast<char*>(name);
     bool found = false;
     if (panels && side >= 0 && side <= 1)
         for (int k = 0; k < panels[side].count; k++)
@@ -140,9 +140,7 @@ int find_program_for(const char* name, std::string& command, int side) {
                 break;
             }
     std::string programPath = name;
-    if (name[0] == '/')
-        to_program_path(name, programPath);
-    else if (!is_program_path(name) && panels && side >= 0 && side <= 1)
+    if (!is_program_path(name) && panels && side >= 0 && side <= 1)
         programPath = entry_program_path(panels[side], name);
     if (!found) {
         FileInfo info;
@@ -154,7 +152,7 @@ int find_program_for(const char* name, std::string& command, int side) {
     if (!is_program_file(probe)) return -1;
     // The shell looks programs up along PATH only: a name here gets "./".
     std::string word = name_word(name, side);
-    command = word.compare(0, 2, "./") == 0 || name[0] == '/' || is_program_path(name)
+    command = word.compare(0, 2, "./") == 0 || is_program_path(name)
                   ? word
                   : "./" + word;
     return 0;

@@ -74,7 +74,7 @@ bool ask_destination(Panel& p, const std::string& prompt, char* text) {
 // Checks the destination directory of tagged items; false after telling the user.
 bool check_destination_directory(std::string& text) {
     bool slash = false;
-    if (text.size() > 1 && (text.back() == '\\' || text.back() == '/')) {
+    if (text.size() > 1 && text.back() == '\\') {
         text.pop_back();
         slash = true;
     }
@@ -142,7 +142,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
     }
     std::string full;
     if (full_program_path(destination, full) == 0) {
-        bool slash = destination.back() == '\\' || destination.back() == '/';
+        bool slash = destination.back() == '\\';
         destination = full;
         if (slash && destination.back() != '\\') destination += '\\';
     }

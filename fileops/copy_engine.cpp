@@ -301,14 +301,6 @@ int copy_directory(const std::string& source, const std::string& target, bool ov
         fromChild = true;
         if (stop(ui)) return -2;
         std::string childSource = join_path(source, r.name);
-        if (r.name.find('\\') != std::string::npos) {
-            // Such a name cannot be given as a program path.
-            int code = ERR_INVALID_NAME;
-            engine_error(ui, code, childSource);
-            if (code < 0) return -1;
-            incomplete = true;
-            return 0;
-        }
         if (is_real_directory(r) &&
             std::find(madeDirectories.begin(), madeDirectories.end(),
                       std::make_pair(r.device, r.inode)) != madeDirectories.end())

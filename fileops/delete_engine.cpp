@@ -58,12 +58,6 @@ int delete_entry(DirList* list, const std::string& directory, const DirEntryView
                  const FileOpUi& ui) {
     if (ui.stop_requested && ui.stop_requested(ui.context)) return 1;
     std::string child = join_path(directory, entry.name);
-    if (strchr(entry.name, '\\')) {
-        // Not reachable by a program path: it stays, and so does its directory.
-        int code = ERR_INVALID_NAME;
-        engine_error(ui, code, child);
-        return code < 0 ? 1 : 0;
-    }
     if (entry.kind == EntryKind::Directory) return delete_tree(child, ui) != 0 ? 1 : 0;
     // Removed in the open directory; a refusal goes the long way, with its questions.
     show_deleting(ui, child, DELETE_BATCH);

@@ -13,7 +13,7 @@ std::string item_path(Panel* ps, int side, int index) {
 
 std::string absolute_in(const Panel& p, const std::string& text) {
     bool drive = text.size() >= 2 && text[1] == ':';
-    bool rooted = !text.empty() && (text[0] == '\\' || text[0] == '/');
+    bool rooted = !text.empty() && text[0] == '\\';
     if (drive || rooted || text.empty()) return text;
     return join_path(p.path, text);
 }

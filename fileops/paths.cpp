@@ -6,11 +6,11 @@
 std::string join_path(const std::string& directory, const std::string& name) {
     if (directory.empty()) return name;
     char last = directory.back();
-    return directory + (last == '\\' || last == '/' || last == ':' ? "" : "\\") + name;
+    return directory + (last == '\\' || last == ':' ? "" : "\\") + name;
 }
 
 std::string parent_path(const std::string& path) {
-    size_t cut = path.find_last_of("\\/");
+    size_t cut = path.rfind('\\');
     if (cut == std::string::npos) {
         size_t colon = path.find(':');
         return colon == std::string::npos ? "" : path.substr(0, colon + 1);
@@ -21,7 +21,7 @@ std::string parent_path(const std::string& path) {
 }
 
 std::string last_component(const std::string& path) {
-    size_t cut = path.find_last_of("\\/");
+    size_t cut = path.rfind('\\');
     if (cut == std::string::npos) {
         size_t colon = path.find(':');
         return colon == std::string::npos ? path : path.substr(colon + 1);

@@ -53,7 +53,7 @@ bool has_wildcard_component(const std::string& text) {
 std::string resolve_target(const std::string& source, const std::string& typed) {
     std::string text = typed;
     bool slash = false;
-    if (text.size() > 1 && (text.back() == '\\' || text.back() == '/')) {
+    if (text.size() > 1 && text.back() == '\\') {
         // "X:\" keeps its backslash: it names the root.
         if (!(text.size() == 3 && text[1] == ':')) text.pop_back();
         slash = true;

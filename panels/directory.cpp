@@ -28,9 +28,8 @@ int index_of(const Panel& p) {
 }
 
 FileEntry* entry_from(const FileInfo& r, bool lowerCase) {
-    FileEntry* e = new_entry();
+    FileEntry* e = new_entry(r.name.c_str(), r.name.size());
     if (!e) return nullptr;
-    snprintf(e->name, sizeof e->name, "%s", r.name.c_str());
     e->attributes = r.attributes;
     bool dir = r.attributes & ATTR_DIRECTORY;
     e->size = dir ? 0 : r.size;
@@ -86,6 +85,10 @@ void retag(Panel& p, std::vector<FileEntry*>& carried) {
                 j++;
         }
     }
+}
+
+std::string shown_count(int32_t count) {
+    return "Listed: " + format_number(uint64_t(count), 13) + " entries";
 }
 
 } // namespace
@@ -170,6 +173,7 @@ void read_directory(Panel& p) {
         carried.clear();
         find_close(handle);
     };
+    p.truncated = false;
     if (rc != 0 && rc != ERR_NO_MORE_FILES) {
         release();
         if (rc == ERR_PATH_NOT_FOUND || rc == ERR_FILENAME_EXCED_RANGE) {
@@ -182,22 +186,33 @@ void read_directory(Panel& p) {
     }
     bool lowerCase = strcmp(p.fsName, "FAT") == 0 || strcmp(p.fsName, "NETWARE") == 0;
     bool root = is_root(p.path);
-    while (rc == 0) {
+    bool stopped = false;
+    while (rc == 0 && !stopped) {
         for (const FileInfo& r : records) {
-            if (p.count >= p.capacity) break;
             if (r.name == "." || (root && r.name == "..")) continue;
             bool dir = r.attributes & ATTR_DIRECTORY;
             if (!dir && !filter_accepts(p, r.name.c_str())) continue;
             if ((r.attributes & ATTR_HIDDEN) && !settings.hidden && r.name != "..") continue;
-            FileEntry* e = entry_from(r, lowerCase);
-            if (!e) break;
+            FileEntry* e = p.count < p.capacity || reserve_entries(p, int64_t(p.count) + 1)
+                               ? entry_from(r, lowerCase)
+                               : nullptr;
+            if (!e) {
+                stopped = true;
+                break;
+            }
             p.entries[p.count++] = e;
         }
-        if (p.count >= p.capacity) break;
+        if (stopped) break;
         records.clear();
         rc = find_next(handle, records, 1000);
     }
     find_close(handle);
+    // Whatever cuts a listing short is said, never passed over.
+    p.truncated = stopped || (rc != 0 && rc != ERR_NO_MORE_FILES);
+    if (stopped)
+        message_box("Not enough memory to list every entry", shown_count(p.count).c_str(), 0);
+    else if (p.truncated)
+        message_box("Error reading directory", shown_count(p.count).c_str(), 0);
     sort_panel(p);
     retag(p, carried);
     for (FileEntry* c : carried)

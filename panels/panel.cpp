@@ -1,6 +1,8 @@
 // The panel array, panel initialisation, windows and sort mode changes.
 #include "panels/panel.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <strings.h>
@@ -19,15 +21,35 @@ Panel* panels = nullptr;
 void allocate_panels() {
     if (panels) return;
     panels = new Panel[2];
-    for (int i = 0; i < 2; i++) {
-        panels[i].entries = new FileEntry*[MAX_ENTRIES]();
-        panels[i].capacity = MAX_ENTRIES;
-    }
+    for (int i = 0; i < 2; i++)
+        reserve_entries(panels[i], INITIAL_ENTRY_SLOTS);
 }
 
-FileEntry* new_entry() {
-    void* mem = pool_alloc(sizeof(FileEntry));
-    return mem ? new (mem) FileEntry() : nullptr;
+bool reserve_entries(Panel& p, int64_t n) {
+    if (n <= p.capacity) return true;
+    if (n > INT32_MAX) return false;
+    int64_t grown = std::max<int64_t>(n, std::min<int64_t>(int64_t(p.capacity) * 2, INT32_MAX));
+    auto* bigger = new (std::nothrow) FileEntry*[size_t(grown)]();
+    if (!bigger) return false;
+    if (p.entries) std::copy(p.entries, p.entries + p.count, bigger);
+    delete[] p.entries;
+    p.entries = bigger;
+    p.capacity = int32_t(grown);
+    return true;
+}
+
+FileEntry* new_entry(const char* name, size_t len) {
+    void* mem = pool_alloc(sizeof(FileEntry) + len + 1);
+    if (!mem) return nullptr;
+    auto* e = new (mem) FileEntry();
+    e->name = reinterpret_cast<char*>(e + 1);
+    std::memcpy(e->name, name, len);
+    e->name[len] = 0;
+    return e;
+}
+
+FileEntry* new_entry(const char* name) {
+    return new_entry(name, std::strlen(name));
 }
 
 void free_entry(FileEntry* e) {

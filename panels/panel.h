@@ -7,7 +7,7 @@
 struct Window;
 struct TreeNode;
 
-constexpr int MAX_ENTRIES = 4096;
+constexpr int INITIAL_ENTRY_SLOTS = 4096; // the slot array grows with the listing
 constexpr int MAX_FILTERS = 40;
 constexpr int POSITION_STACK = 20;
 
@@ -27,8 +27,8 @@ enum SortMode : int32_t {
 };
 
 struct FileEntry {
+    char* name = nullptr; // NUL-terminated program-form bytes; new_entry stores them with the record
     char sortClass = 'B'; // 'A' directory, 'B' file, 'C' hidden file
-    char name[260] = {};
     uint64_t size = 0; // bytes; in tree entries the branch-line bits
     uint16_t attributes = 0;
     uint16_t time = 0; // hours<<11 | minutes<<5 | seconds/2
@@ -52,13 +52,14 @@ struct Panel {
     int32_t top = 0;
     bool showing = false;
     bool rereadPending = false;
+    bool truncated = false; // the last reading stopped before the directory's end
     bool keepHidden = false;
     Window* window = nullptr;
     PositionSlot positionStack[POSITION_STACK] = {};
     int16_t depth = -1;
     FileEntry** entries = nullptr;
     int32_t count = 0;
-    int32_t capacity = MAX_ENTRIES; // slots in entries
+    int32_t capacity = 0; // slots in entries (grown by reserve_entries)
     int32_t taggedCount = 0;
     uint64_t taggedBytes = 0;
     char quickSearch[256] = {};
@@ -99,7 +100,11 @@ int find_entry_by_name(const Panel& p, const char* name);
 void change_sort_mode(Panel* panels, int i, int mode);
 // Frees the listing's entries.
 void free_entries(Panel& p);
-// A new entry from the pool.
-FileEntry* new_entry();
+// A new entry from the pool holding a copy of name (len bytes); null when the pool is full.
+FileEntry* new_entry(const char* name, size_t len);
+FileEntry* new_entry(const char* name);
+// Makes room for at least n entry slots in p.entries, keeping those there;
+// false when memory for the slots is not to be had.
+bool reserve_entries(Panel& p, int64_t n);
 // An entry back to the pool.
 void free_entry(FileEntry* e);

@@ -25,7 +25,7 @@ namespace {
 std::string host_entry(const DirList* list, const char* name) {
     std::string path = list->hostDir;
     if (path.back() != '/') path += '/';
-    return path += name;
+    return path += host_name(name);
 }
 
 bool fat_of(DirList* list) {
@@ -87,8 +87,11 @@ bool dir_list_next(DirList* list, DirEntryView& entry) {
         list->at += d->d_reclen;
         const char* name = d->d_name;
         if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        entry.name = name;
         entry.kind = kind_of_type(list->fd, name, d->d_type);
+        // The program's form of the name: a backslash travels as "/".
+        for (char* c = d->d_name; *c; c++)
+            if (*c == '\\') *c = '/';
+        entry.name = name;
         return true;
     }
 }
@@ -106,7 +109,8 @@ int dir_list_info(DirList* list, const char* name, FileInfo& info) {
 
 uint64_t dir_list_file_size(DirList* list, const char* name) {
     struct stat st;
-    if (!list || fstatat(list->fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode))
+    if (!list || fstatat(list->fd, host_name(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(st.st_mode))
         return 0;
     return uint64_t(st.st_size);
 }

@@ -61,7 +61,7 @@ bool is_letter(char c) {
     return std::isalpha(static_cast<unsigned char>(c)) != 0;
 }
 bool is_sep(char c) {
-    return c == '\\' || c == '/';
+    return c == '\\';
 }
 
 std::string read_text_file(const char* path) {
@@ -505,6 +505,49 @@ int drive_ready(char letter) {
     return 0;
 }
 
+void swap_slashes(std::string& text) {
+    for (char& c : text)
+        if (c == '/')
+            c = '\\';
+        else if (c == '\\')
+            c = '/';
+}
+
+std::string host_name(const std::string& programName) {
+    std::string s = programName;
+    std::replace(s.begin(), s.end(), '/', '\\');
+    return s;
+}
+
+std::string program_name(const std::string& hostName) {
+    std::string s = hostName;
+    std::replace(s.begin(), s.end(), '\\', '/');
+    return s;
+}
+
+std::string typed_program_path(const std::string& typed, bool hostStyle) {
+    std::string host;
+    if (typed == "~" || typed.compare(0, 2, "~/") == 0) {
+        const char* home = std::getenv("HOME");
+        host = std::string(home && *home ? home : "/") + typed.substr(1);
+    } else if (!typed.empty() && typed[0] == '/') {
+        host = typed;
+    }
+    std::string program;
+    if (!host.empty() && to_program_path(host, program)) {
+        // Keep a trailing separator: it tells a destination directory.
+        if (typed.size() > 1 && typed.back() == '/' && program.back() != '\\') program += '\\';
+        return program;
+    }
+    std::string out = typed;
+    bool drive = out.size() >= 2 && is_letter(out[0]) && out[1] == ':';
+    if (drive || !hostStyle)
+        std::replace(out.begin(), out.end(), '/', '\\');
+    else
+        swap_slashes(out);
+    return out;
+}
+
 int to_host_path(const std::string& programPath, std::string& hostPath) {
     init_current();
     char letter;
@@ -514,7 +557,7 @@ int to_host_path(const std::string& programPath, std::string& hostPath) {
     std::string host = find_drive(letter)->hostDir;
     for (const std::string& p : parts) {
         if (host.back() != '/') host += '/';
-        host += p;
+        host += host_name(p);
     }
     hostPath = host;
     return 0;
@@ -532,7 +575,8 @@ bool to_program_path(const std::string& hostPath, std::string& programPath) {
     if (!best) return false;
     std::string rest = best->hostDir == "/" ? path.substr(1) : path.substr(best->hostDir.size());
     if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
-    std::replace(rest.begin(), rest.end(), '/', '\\');
+    // Separators become backslashes and a backslash inside a name becomes "/".
+    swap_slashes(rest);
     programPath = std::string(1, best->letter) + ":\\" + rest;
     return true;
 }

@@ -173,7 +173,7 @@ void fill_from_stat(const struct stat& st, FileInfo& fi) {
 // Information of hostPath (its last component named name), links followed.
 int info_of_host(const std::string& hostPath, const std::string& name, bool fat, FileInfo& fi) {
     fi = FileInfo();
-    fi.name = name;
+    fi.name = program_name(name);
     struct stat lst, st;
     if (lstat(hostPath.c_str(), &lst) != 0) return error_for_path(errno, hostPath);
     if (S_ISLNK(lst.st_mode)) {
@@ -377,6 +377,7 @@ struct FindState {
     bool fat = false;
     std::vector<std::string> pending; // names to deliver before the directory stream
     bool streamDone = false;
+    int readError = 0; // a failure of the directory stream, told after its last record
 };
 
 int resolve_host(const std::string& programPath, std::string& hostPath) {
@@ -433,6 +434,7 @@ int collect(FindState& fs, std::vector<FileInfo>& records, int maxRecords) {
             struct dirent* e = readdir(fs.dir);
             if (!e) {
                 fs.streamDone = true;
+                if (errno) fs.readError = error_from_errno(errno);
                 continue;
             }
             // A find that wants directories only passes over what the entry's
@@ -440,18 +442,21 @@ int collect(FindState& fs, std::vector<FileInfo>& records, int maxRecords) {
             if ((fs.mask & ATTR_MUST_HAVE_DIRECTORY) && e->d_type != DT_DIR &&
                 e->d_type != DT_LNK && e->d_type != DT_UNKNOWN)
                 continue;
-            name = e->d_name;
+            name = program_name(e->d_name);
             if (is_dot_or_dotdot(name) || !find_pattern_match(fs.pattern, name)) continue;
         } else {
             break;
         }
-        std::string host = fs.hostDir == "/" ? "/" + name : fs.hostDir + "/" + name;
+        std::string host = (fs.hostDir == "/" ? "/" : fs.hostDir + "/") + host_name(name);
         FileInfo fi;
         if (info_of_host(host, name, fs.fat, fi) != 0) continue; // vanished meanwhile
         if (!mask_accepts(fs.mask, fi.attributes)) continue;
         records.push_back(std::move(fi));
     }
-    return records.empty() ? ERR_NO_MORE_FILES : 0;
+    if (!records.empty()) return 0;
+    int failure = fs.readError;
+    fs.readError = 0;
+    return failure ? failure : ERR_NO_MORE_FILES;
 }
 
 } // namespace
@@ -461,7 +466,7 @@ int find_first(const std::string& pattern, uint16_t mask, FindHandle& handle,
     handle = nullptr;
     records.clear();
     // Split into directory and name pattern.
-    size_t cut = pattern.find_last_of("\\/");
+    size_t cut = pattern.rfind('\\');
     std::string dirPart, namePart;
     if (cut != std::string::npos) {
         dirPart = pattern.substr(0, cut + 1);
@@ -489,7 +494,7 @@ int find_first(const std::string& pattern, uint16_t mask, FindHandle& handle,
     if (!has_wildcards(namePart) && !is_dot_or_dotdot(namePart)) {
         // One name: the exact one when it exists, else a case-insensitive search.
         struct stat st;
-        std::string host = hostDir == "/" ? "/" + namePart : hostDir + "/" + namePart;
+        std::string host = (hostDir == "/" ? "/" : hostDir + "/") + host_name(namePart);
         if (lstat(host.c_str(), &st) == 0) {
             fs->pending.push_back(namePart);
             fs->streamDone = true;
@@ -973,10 +978,12 @@ int host_path_info(const std::string& hostPath, const std::string& name, bool fa
 
 bool host_on_fat(const std::string& hostPath) { return on_fat(hostPath); }
 
-int host_remove_in(int dirFd, const std::string& hostDir, const char* name, bool fat) {
+int host_remove_in(int dirFd, const std::string& hostDir, const char* programName, bool fat) {
+    std::string hostName = host_name(programName);
+    const char* name = hostName.c_str();
     std::string host = hostDir;
     if (host.back() != '/') host += '/';
-    host += name;
+    host += hostName;
     struct stat st;
     if (fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return error_for_path(errno, host);
     if (S_ISDIR(st.st_mode)) return ERR_ACCESS_DENIED;

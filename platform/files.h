@@ -94,7 +94,8 @@ void pack_date_time(int64_t sec, uint16_t& date, uint16_t& time);
 // 0 with at least one record; 18 no match; 3 directory missing; 21 not ready.
 int find_first(const std::string& pattern, uint16_t mask, FindHandle& handle,
                std::vector<FileInfo>& records, int maxRecords);
-// The next records of a find; 0 with at least one record, 18 when no more.
+// The next records of a find; 0 with at least one record, 18 when no more,
+// or the error that ended the directory stream early (once, after its last record).
 int find_next(FindHandle handle, std::vector<FileInfo>& records, int maxRecords);
 // Ends a find (null is allowed).
 void find_close(FindHandle& handle);

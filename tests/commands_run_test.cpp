@@ -180,9 +180,16 @@ TEST_F(ExpandTest, TemplatesAsTyped) {
     }
 }
 
-TEST_F(ExpandTest, AbsoluteNamesStandForThemselves) {
-    EXPECT_EQ(expand("cat !f", "/etc/hostname"), "cat /etc/hostname");
+TEST_F(ExpandTest, FullProgramPathsStandForThemselves) {
+    EXPECT_EQ(expand("cat !f", "C:\\etc\\hostname"), "cat /etc/hostname");
     EXPECT_EQ(expand("cat !", "C:\\etc\\host name"), "cat '/etc/host name'");
+}
+
+TEST_F(ExpandTest, NamesAreNamesInThePanelsDirectory) {
+    // Program names carry a host backslash as "/": never a path of their own.
+    EXPECT_EQ(expand("cat !f", "/etc/hostname"), "cat '" + left + "/\\etc\\hostname'");
+    EXPECT_EQ(expand("cat !", "a/../../x"), "cat 'a\\..\\..\\x'");
+    EXPECT_EQ(expand("cat !", "C:x"), "cat C:x");
 }
 
 TEST_F(ExpandTest, CommandOfAFile) {

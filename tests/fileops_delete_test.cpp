@@ -158,17 +158,18 @@ TEST_F(DeleteTest, ReadOnlyFilesInATreeAreAskedAbout) {
     }
 }
 
-TEST_F(DeleteTest, NamesWithABackslashAreNeverResolvedElsewhere) {
-    // "a\..\..\victim" in a listing would lead outside the tree as a program path.
+TEST_F(DeleteTest, NamesWithABackslashAreDeletedWhereTheyAre) {
+    // "a\..\..\victim" in a listing would lead outside the tree if it were parsed again.
     write_file(tmp / "victim", "must stay");
     mkdir((tmp / "t").c_str(), 0755);
+    mkdir((tmp / "t/..\\sub").c_str(), 0755);
+    write_file(tmp / "t/..\\sub/..\\..\\victim", "odd name");
     write_file(tmp / "t/a\\..\\..\\victim", "odd name");
     write_file(tmp / "t/plain", "p");
-    script.answers["Invalid name"] = {'y'};
-    EXPECT_EQ(delete_directory(P("t"), script.ui), 0);
+    EXPECT_EQ(delete_directory(P("t"), script.ui), 1);
     EXPECT_EQ(read_file(tmp / "victim"), "must stay");
-    EXPECT_EQ(names_in(tmp / "t"), std::vector<std::string>{"a\\..\\..\\victim"});
-    EXPECT_EQ(script.count("Invalid name"), 1);
+    EXPECT_FALSE(exists(tmp / "t"));
+    EXPECT_EQ(script.count("Invalid name"), 0);
 }
 
 TEST_F(DeleteTest, DirectoryMessages) {

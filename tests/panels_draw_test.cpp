@@ -27,7 +27,7 @@ TEST(EntrySize, MarkersAndFigures) {
     };
     for (const Case& c : cases) {
         FileEntry e;
-        strcpy(e.name, c.name);
+        e.name = const_cast<char*>(c.name);
         e.attributes = c.directory ? ATTR_DIRECTORY : 0;
         e.sizeKnown = c.sizeKnown;
         e.size = c.size;

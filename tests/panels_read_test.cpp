@@ -189,11 +189,14 @@ TEST_F(PanelFixture, MissingDirectoryGoesUpToAnExistingParent) {
     EXPECT_EQ(boxes, 0);
 }
 
-TEST_F(PanelFixture, AtMost4096Entries) {
-    for (int i = 0; i < 4100; i++)
+TEST_F(PanelFixture, EveryEntryIsListed) {
+    for (int i = 0; i < 10000; i++)
         drive.file("f" + std::to_string(i), 0);
     Panel& p = read("C:\\");
-    EXPECT_EQ(p.count, 4096);
+    EXPECT_EQ(p.count, 10000);
+    EXPECT_FALSE(p.truncated);
+    EXPECT_STREQ(p.entries[p.count - 1]->name, "f9999");
+    EXPECT_EQ(boxes, 0);
 }
 
 TEST_F(PanelFixture, GoUpPutsCursorOnDirectoryLeft) {

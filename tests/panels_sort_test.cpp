@@ -28,7 +28,7 @@ std::vector<std::string> sorted(int mode, const std::vector<Spec>& specs,
     p.count = int(specs.size());
     for (size_t k = 0; k < specs.size(); k++) {
         store[k] = FileEntry();
-        snprintf(store[k].name, sizeof store[k].name, "%s", specs[k].name);
+        store[k].name = const_cast<char*>(specs[k].name);
         store[k].sortClass = specs[k].cls;
         store[k].attributes = specs[k].cls == 'A'   ? ATTR_DIRECTORY
                               : specs[k].cls == 'C' ? ATTR_HIDDEN

@@ -25,7 +25,10 @@ TEST(PlatformDrives, ProgramToHostTable) {
     } cases[] = {
         {"C:\\home\\ann\\x.txt", "/home/ann/x.txt"},
         {"C:\\", "/"},
-        {"c:/home/ann", "/home/ann"},
+        {"c:\\home\\ann", "/home/ann"},
+        // "/" in a program path is a host backslash inside a name, never a separator.
+        {"C:\\tmp\\a/../../x", "/tmp/a\\..\\..\\x"},
+        {"C:\\tmp\\/", "/tmp/\\"},
         {"C:\\usr\\\\lib\\", "/usr/lib"},
         {"D:\\", "/mnt/data"},
         {"D:\\sub\\..\\..\\..\\x", "/mnt/data/x"},
@@ -165,7 +168,7 @@ TEST(PlatformDrives, CurrentDirectoryPerDrive) {
     EXPECT_EQ(std::string(buf), a / "sub");
 
     // Another drive's directory changes without moving the process.
-    ASSERT_EQ(set_current_directory("B:/deep/er"), 0);
+    ASSERT_EQ(set_current_directory("B:\\deep\\er"), 0);
     ASSERT_TRUE(getcwd(buf, sizeof buf));
     EXPECT_EQ(std::string(buf), a / "sub");
     ASSERT_EQ(query_current_directory('b', cur), 0);

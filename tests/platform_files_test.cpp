@@ -166,7 +166,7 @@ TEST_F(PlatformFiles, MasksPatternsAndBatches) {
     EXPECT_EQ(dirsOnly.count("dir"), 1u);
     EXPECT_EQ(dirsOnly.count("link_to_dir"), 1u);
 
-    auto txt = by_name(find_all("T:/*.TXT", kAll));
+    auto txt = by_name(find_all("T:\\*.TXT", kAll));
     EXPECT_EQ(txt.size(), 2u);
     EXPECT_EQ(txt.count("plain.txt"), 1u);
     EXPECT_EQ(txt.count("ro.txt"), 1u);

@@ -29,19 +29,23 @@ struct ListedPanel {
     Panel p;
     std::vector<FileEntry> store;
     std::vector<FileEntry*> slots;
-    ListedPanel(const std::string& path, std::vector<std::string> dirs, int capacity = MAX_ENTRIES) {
+    std::vector<std::string> names;
+    ListedPanel(const std::string& path, std::vector<std::string> dirs, bool truncated = false) {
         snprintf(p.path, sizeof p.path, "%s", path.c_str());
         dirs.insert(dirs.begin(), "..");
+        names = dirs;
+        names.push_back("file.txt");
         store.resize(dirs.size() + 1);
         for (size_t k = 0; k < dirs.size(); k++) {
-            snprintf(store[k].name, sizeof store[k].name, "%s", dirs[k].c_str());
+            store[k].name = names[k].data();
             store[k].attributes = ATTR_DIRECTORY;
         }
-        snprintf(store.back().name, sizeof store.back().name, "file.txt");
+        store.back().name = names.back().data();
         for (FileEntry& e : store) slots.push_back(&e);
         p.entries = slots.data();
         p.count = int32_t(slots.size());
-        p.capacity = capacity;
+        p.capacity = p.count;
+        p.truncated = truncated;
     }
     ~ListedPanel() {
         release_panel_tree(p);
@@ -190,14 +194,13 @@ TEST(TreeMerge, NothingOutsideTheTreeOrForTreeAndInfoPanels) {
     EXPECT_EQ(shape(lp.p.tree), "T:(w(a))");
 }
 
-TEST(TreeMerge, AFullListingTakesNothingAway) {
+TEST(TreeMerge, AListingCutShortTakesNothingAway) {
     TempDrive drive;
     drive.dirs({"w/a", "w/b", "w/c"});
-    ListedPanel lp(drive.program("w"), {"a", "n"}, 4);
+    ListedPanel lp(drive.program("w"), {"a", "n"}, true);
     lp.p.tree = scan(drive);
     drive.dirs({"w/n"});
     lp.p.treeCount = 5;
-    ASSERT_EQ(lp.p.count, lp.p.capacity);
     EXPECT_TRUE(merge_listing(lp.p));
     EXPECT_EQ(shape(lp.p.tree), "T:(w(a,b,c,n))");
     EXPECT_EQ(lp.p.treeCount, 6);

@@ -37,7 +37,7 @@ TreeNode* sample() {
 // A panel with its own entry array, freed with its entries.
 struct OwnPanel {
     Panel p;
-    OwnPanel() { p.entries = new FileEntry*[MAX_ENTRIES](); }
+    OwnPanel() { reserve_entries(p, INITIAL_ENTRY_SLOTS); }
     ~OwnPanel() {
         free_entries(p);
         delete[] p.entries;
@@ -177,7 +177,7 @@ TEST(TreeCursor, PlacedOnHalfTheListHeight) {
     };
     for (const Case& c : cases) {
         OwnPanel t;
-        for (int k = 0; k < c.count; k++) t.p.entries[k] = new_entry();
+        for (int k = 0; k < c.count; k++) t.p.entries[k] = new_entry("");
         t.p.count = c.count;
         t.p.entries[0]->tagged = true;
         place_tree_cursor(t.p, c.i, c.L);
@@ -189,7 +189,7 @@ TEST(TreeCursor, PlacedOnHalfTheListHeight) {
 
 TEST(TreeCursor, FollowsTheOtherPanelsDirectory) {
     Panel ps[2];
-    ps[0].entries = new FileEntry*[MAX_ENTRIES]();
+    reserve_entries(ps[0], INITIAL_ENTRY_SLOTS);
     ps[0].style = STYLE_TREE;
     ps[1].tree = sample();
     snprintf(ps[1].path, sizeof ps[1].path, "C:\\B\\B1");

@@ -30,7 +30,7 @@ uint8_t colour(int slot) { return settings.colours[slot]; }
 FileEntry entry_of(const TreeNode* node) {
     FileEntry e;
     e.sortClass = 0;
-    snprintf(e.name, sizeof e.name, "%s", node->name);
+    e.name = const_cast<char*>(node->name);
     e.attributes = ATTR_DIRECTORY;
     e.depth = tree_entry_depth(node);
     e.size = tree_branch_bits(node);

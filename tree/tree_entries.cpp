@@ -35,14 +35,7 @@ void fill_tree_entries(Panel& t, Panel& holder) {
     if (!holder.tree) return;
     int64_t n = count_tree_nodes(holder.tree);
     if (n > INT32_MAX) n = INT32_MAX;
-    if (n > t.capacity) {
-        FileEntry** bigger = new (std::nothrow) FileEntry*[size_t(n)]();
-        if (bigger) {
-            delete[] t.entries;
-            t.entries = bigger;
-            t.capacity = int32_t(n);
-        }
-    }
+    reserve_entries(t, n);
     std::vector<uint64_t> bits{0};
     int32_t filled = 0;
     bool full = false;
@@ -53,10 +46,9 @@ void fill_tree_entries(Panel& t, Panel& holder) {
         uint64_t above = depth > 0 ? bits[size_t(depth - 1)] & ~uint64_t(1) : 0;
         if (bits.size() <= size_t(depth)) bits.resize(size_t(depth) + 1);
         bits[size_t(depth)] = above | own;
-        FileEntry* e = full || filled >= t.capacity ? nullptr : new_entry();
+        FileEntry* e = full || filled >= t.capacity ? nullptr : new_entry(node->name);
         if (e) {
             e->sortClass = 0;
-            snprintf(e->name, sizeof e->name, "%s", node->name);
             e->attributes = ATTR_DIRECTORY;
             e->tagged = false;
             e->depth = int8_t(depth < TREE_ENTRY_DEPTH_MAX ? depth : TREE_ENTRY_DEPTH_MAX);

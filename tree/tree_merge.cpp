@@ -78,7 +78,7 @@ bool merge_listing(Panel& p) {
     std::stable_sort(children.begin(), children.end(),
                      [](const TreeNode* a, const TreeNode* b) { return by_name(a->name, b->name); });
     // A full listing may have stopped short: then nothing is taken away.
-    bool complete = p.count < p.capacity;
+    bool complete = !p.truncated;
     std::vector<const char*> added;
     std::vector<TreeNode*> kept;
     bool removed = false;
