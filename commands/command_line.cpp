@@ -7,6 +7,7 @@
 
 #include "commands/history.h"
 #include "commands/run.h"
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
@@ -59,6 +60,16 @@ std::string resolve_cd(const char* argument, const Panel& panel) {
     // A name put in by Ctrl-F comes in double quotes.
     if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
         rest = rest.substr(1, rest.size() - 2);
+    // In the host form a path beginning with "/" or "~" is a host path,
+    // taken exactly (a backslash there belongs to a name).
+    if (host_path_style() && !rest.empty() && (rest[0] == '/' || rest[0] == '~')) {
+        std::string program;
+        if (!to_program_path(expand_home(rest), program)) {
+            message_box("Path not found", rest.c_str(), 0);
+            return panel.path;
+        }
+        return program;
+    }
     // "~" is the home directory. A leading "/" is the current drive's root,
     // as "\" is; a host path that names no directory there is taken as one.
     if (!rest.empty() && rest[0] == '/') {

@@ -8,6 +8,7 @@
 
 #include "commands/run.h"
 #include "commands/vcd.h"
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
@@ -53,7 +54,7 @@ bool choose_directory(Panel& panel, std::string& chosen) {
         return true;
     }
     char typed[300];
-    snprintf(typed, sizeof typed, "%s", panel.path);
+    snprintf(typed, sizeof typed, "%s", path_for_user(panel.path).c_str());
     int answer;
     {
         uint8_t colour = settings.colours[COLOUR_MESSAGES];

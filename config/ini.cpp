@@ -76,6 +76,13 @@ const Directive directives[] = {
 };
 static_assert(sizeof directives / sizeof directives[0] == 37);
 
+// Settings of the host beyond the 37: read like the others, written only
+// when they differ from their defaults, so an ini file of the 37 stays as it is.
+const char* const path_style_names[] = {"host", "drive"};
+const Directive hostDirectives[] = {
+    name_of("pathstyle", &Settings::pathstyle, path_style_names, 2),
+};
+
 std::string iniArgument; // first command-line argument naming an ini file
 std::string configDir;   // user's config directory for dk
 std::string lastPath;    // path last chosen for the ini file
@@ -253,6 +260,11 @@ void apply_settings_line(const char* line, IniReadState& state) {
                 apply_directive(d, value);
                 return;
             }
+        for (const Directive& d : hostDirectives)
+            if (same_text_ignoring_case(name, d.name)) {
+                apply_directive(d, value);
+                return;
+            }
         if (wildcard_match("d[0-9]", name) && wildcard_match("[A-Z]:*", value)) {
             value[0] = upper_letter(value[0]);
             set_stored_path(storedPaths, name[1] - '0', value);
@@ -353,6 +365,9 @@ std::string settings_text() {
         }
         }
     }
+    Settings defaults;
+    for (const Directive& d : hostDirectives)
+        if (settings.*d.index != defaults.*d.index) add_value_line(out, d.name, d.names[settings.*d.index]);
     out += '\n';
     for (int n = 0; n < STORED_PATH_COUNT; ++n) {
         const char* p = storedPaths.slot[n];

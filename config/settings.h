@@ -44,6 +44,9 @@ enum : int16_t {
     CONFIRM_OFF_YES_PROMPT = 16,     // the "YES" prompt for a non-empty directory
 };
 
+// How paths are shown and typed ("pathstyle").
+enum : int32_t { PATH_STYLE_HOST = 0, PATH_STYLE_DRIVE = 1 };
+
 // All options, each field named by its ini directive. Strings are pool copies
 // owned by the record, never null (change them with set_setting_string); a
 // copy of the record shares them.
@@ -74,6 +77,7 @@ struct Settings {
     int16_t mouspeed = 8;                    // mouse scale factor
     bool numlock = false;                    // kept and saved; a terminal gives no NumLock control
     bool pathprompt = true;                  // the prompt shows the current path
+    int32_t pathstyle = 0;                   // PATH_STYLE_HOST or PATH_STYLE_DRIVE
     bool pmclip = true;                      // the editor uses the desktop clipboard
     int16_t saver = 0;                       // idle minutes before the screen saver; 0 = never
     int16_t scrolldelay = 0;                 // ms between steps of mouse scrolling

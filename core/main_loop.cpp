@@ -6,6 +6,7 @@
 #include <string>
 
 #include "config/ini.h"
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/globals.h"
@@ -124,10 +125,11 @@ void prompt_file(bool edit) {
         rc = edit_line(w, name, 2, 2, 70, 255, 0);
     }
     if (rc == -1) return;
+    std::string path = path_from_user(name);
     const char* setting = edit ? settings.editor : settings.viewer;
-    if (setting && setting[0]) run_with_setting(setting, name, "");
-    else if (edit) edit_file(name);
-    else view_file(name);
+    if (setting && setting[0]) run_with_setting(setting, path.c_str(), "");
+    else if (edit) edit_file(path.c_str());
+    else view_file(path.c_str());
     if (edit) refresh_panels();
 }
 

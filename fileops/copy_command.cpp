@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/globals.h"
@@ -59,11 +60,8 @@ bool ask_destination(Panel& p, const std::string& prompt, char* text) {
         int rc = edit_line(win, text, 2, 3, 72, DESTINATION_LENGTH, 0);
         if (rc == KEY_F10) {
             char chosen[300] = "";
-            if (tree_chooser(p, columns / 2 - 2, chosen) == 0 && chosen[0]) {
-                size_t n = strnlen(chosen, DESTINATION_LENGTH);
-                memcpy(text, chosen, n);
-                text[n] = 0;
-            }
+            if (tree_chooser(p, columns / 2 - 2, chosen) == 0 && chosen[0])
+                snprintf(text, DESTINATION_LENGTH + 1, "%s", path_for_user(chosen).c_str());
             continue;
         }
         set_cursor_size(0);
@@ -113,8 +111,10 @@ void copy_move_command(Panel* ps, int active, bool move) {
     }
 
     char text[DESTINATION_LENGTH + 1];
+    std::string offered; // the destination offered, in program form
     if (other.type == TYPE_INFO || !other.showing) {
-        snprintf(text, sizeof text, "%s", cursor->name);
+        offered = cursor->name;
+        snprintf(text, sizeof text, "%s", name_for_user(cursor->name).c_str());
     } else {
         std::string base = other.path;
         if (other.style == STYLE_TREE && other.count > 0)
@@ -123,11 +123,16 @@ void copy_move_command(Panel* ps, int active, bool move) {
             add_backslash(base);
             base += last_component(single);
         }
-        snprintf(text, sizeof text, "%s", base.c_str());
+        offered = base;
+        snprintf(text, sizeof text, "%s", path_for_user(base).c_str());
     }
+    std::string shownOffer = text;
     if (!ask_destination(p, destination_prompt(p, single, move), text)) return;
     std::string destination = text;
     trim_blanks(destination);
+    // The offer taken as it stands is used as the program knows it, so no
+    // name in it is read again as a path.
+    destination = destination == shownOffer ? offered : path_from_user(destination);
     if (destination.empty()) return;
 
     FileOpUi ui = dialog_ui();

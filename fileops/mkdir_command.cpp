@@ -2,6 +2,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
@@ -57,6 +58,7 @@ void make_directory_command(Panel* ps, int active) {
     std::string name = text;
     trim_blanks(name);
     if (name.empty()) return;
+    name = path_from_user(name);
     std::string base = p.path;
     if (p.style == STYLE_TREE && p.count > 0) base = item_path(ps, active, p.top + p.cursorRow);
     std::string path = p.style == STYLE_TREE ? join_path(base, name) : absolute_in(p, name);

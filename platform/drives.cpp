@@ -525,7 +525,7 @@ std::string program_name(const std::string& hostName) {
     return s;
 }
 
-std::string typed_program_path(const std::string& typed, bool hostStyle) {
+std::string typed_program_path(const std::string& typed) {
     std::string host;
     if (typed == "~" || typed.compare(0, 2, "~/") == 0) {
         const char* home = std::getenv("HOME");
@@ -540,11 +540,7 @@ std::string typed_program_path(const std::string& typed, bool hostStyle) {
         return program;
     }
     std::string out = typed;
-    bool drive = out.size() >= 2 && is_letter(out[0]) && out[1] == ':';
-    if (drive || !hostStyle)
-        std::replace(out.begin(), out.end(), '/', '\\');
-    else
-        swap_slashes(out);
+    std::replace(out.begin(), out.end(), '/', '\\');
     return out;
 }
 

@@ -84,10 +84,9 @@ bool to_program_path(const std::string& hostPath, std::string& programPath);
 // The full program path of a name (as to_host_path resolves it); 0 or 15.
 int full_program_path(const std::string& programPath, std::string& full);
 // A path as the user typed it, in program form (not resolved): "~" and
-// "~/..." name the home directory and "/..." a host path; "X:..." is the
-// drive form, where "/" separates like "\". Relative text separates on "/"
-// and, unless hostStyle, on "\" too; with hostStyle a "\" is part of a name.
-std::string typed_program_path(const std::string& typed, bool hostStyle = false);
+// "~/..." name the home directory and "/..." a host path, taken exactly (a
+// backslash there is part of a name); elsewhere "/" separates like "\\".
+std::string typed_program_path(const std::string& typed);
 // True when a (full) program path is a drive root such as "C:\".
 bool is_root_path(const std::string& programPath);
 

@@ -264,9 +264,17 @@ TEST_F(CdTest, ALeadingSlashIsTheCurrentDrivesRootUnlessOnlyTheHostHasThePath) {
     set_drive_table({Drive{'C', "/", false}, Drive{'D', tmp.path() + "/d", false}});
     Panel p;
     snprintf(p.path, sizeof p.path, "D:\\sub");
+    settings.pathstyle = PATH_STYLE_DRIVE;
     EXPECT_EQ(resolve_cd("/", p), "D:\\");
     EXPECT_EQ(resolve_cd("/sub", p), "D:\\sub");
     EXPECT_EQ(resolve_cd("/etc", p), "C:\\etc");
+    EXPECT_EQ(resolve_cd("\\etc", p), "D:\\etc");
+    // In the host form a leading slash is the host's root, exactly.
+    settings.pathstyle = PATH_STYLE_HOST;
+    EXPECT_EQ(resolve_cd("/", p), "C:\\");
+    EXPECT_EQ(resolve_cd("/etc", p), "C:\\etc");
+    EXPECT_EQ(resolve_cd((tmp.path() + "/d/sub").c_str(), p), "D:\\sub");
+    EXPECT_EQ(resolve_cd("/tmp/a\\..\\b", p), "C:\\tmp\\a/../b");
     EXPECT_EQ(resolve_cd("\\etc", p), "D:\\etc");
     EXPECT_TRUE(shownBoxes.empty());
 }

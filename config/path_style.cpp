@@ -1,0 +1,35 @@
+// Paths between the program's drive form and the form the user works in.
+#include "config/path_style.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "config/settings.h"
+#include "platform/drives.h"
+
+bool host_path_style() { return settings.pathstyle == PATH_STYLE_HOST; }
+
+std::string path_for_user(const std::string& programPath) {
+    if (!host_path_style()) return programPath;
+    std::string host;
+    if (to_host_path(programPath, host) != 0) return programPath;
+    const char* home = std::getenv("HOME");
+    std::string h = home ? home : "";
+    while (h.size() > 1 && h.back() == '/')
+        h.pop_back();
+    if (h.size() > 1 && (host == h || host.compare(0, h.size() + 1, h + "/") == 0))
+        return "~" + host.substr(h.size());
+    return host;
+}
+
+std::string name_for_user(const std::string& programName) { return host_name(programName); }
+
+std::string path_from_user(const std::string& typed) {
+    if (!host_path_style() && !typed.empty() && typed[0] == '/') {
+        // The drive form: a leading slash is the current drive's root.
+        std::string out = typed;
+        std::replace(out.begin(), out.end(), '/', '\\');
+        return out;
+    }
+    return typed_program_path(typed);
+}
