@@ -42,6 +42,28 @@ std::string expand_home(const std::string& arg) {
     return (home && !home->empty() ? *home : std::string("/")) + arg.substr(1);
 }
 
+// One shell word in single quotes (with '\'' for a quote), as Ctrl-F puts
+// it in, back to its bytes; false when the text is not such a word.
+bool unquote_shell_word(const std::string& text, std::string& out) {
+    if (text.size() < 2 || text[0] != '\'') return false;
+    out.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == '\'') {
+            size_t close = text.find('\'', i + 1);
+            if (close == std::string::npos) return false;
+            out.append(text, i + 1, close - i - 1);
+            i = close + 1;
+        } else if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == '\'') {
+            out += '\'';
+            i += 2;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 bool only_dots(const std::string& s) {
     return !s.empty() && s.find_first_not_of('.') == std::string::npos;
 }
@@ -57,8 +79,11 @@ std::string resolve_cd(const char* argument, const Panel& panel) {
     rest = rest.substr(skip);
     while (!rest.empty() && rest.back() == ' ')
         rest.pop_back();
-    // A name put in by Ctrl-F comes in double quotes.
-    if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
+    // A name put in by Ctrl-F comes in shell quotes (double quotes in older habits).
+    std::string unquoted;
+    if (unquote_shell_word(rest, unquoted))
+        rest = unquoted;
+    else if (rest.size() >= 2 && rest.front() == '"' && rest.back() == '"')
         rest = rest.substr(1, rest.size() - 2);
     // In the host form a path beginning with "/" or "~" is a host path,
     // taken exactly (a backslash there belongs to a name).

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/run.h"
 #include "config/ini.h"
 #include "config/path_style.h"
 #include "config/settings.h"
@@ -17,6 +18,7 @@
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "panels/panel.h"
+#include "platform/drives.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
@@ -93,22 +95,28 @@ void quit_command() {
     if (a == 'Y' || a == 'y') loop.quit = true;
 }
 
-// Full path of the current entry for Ctrl-F.
+// Host path of the current entry for Ctrl-F.
 std::string current_full_path() {
     Panel& p = active_panel();
     FileEntry* e = current_entry(p);
     if (!e) return "";
+    std::string program;
     if (p.style == STYLE_TREE) {
         char path[600] = "";
         if (tree_entry_path_hook) tree_entry_path_hook(p, p.top + p.cursorRow, path, sizeof path);
-        return path;
+        program = path;
+    } else {
+        program = entry_program_path(p, e->name);
     }
-    return entry_program_path(p, e->name);
+    std::string host;
+    return to_host_path(program, host) == 0 ? host : "";
 }
 
+// Puts a host path or name on the command line as one shell word: no
+// character of it can change what the command does.
 void insert_quoted(const std::string& text, bool allowEqual) {
-    std::string s = text.find(' ') != std::string::npos ? "\"" + text + "\"" : text;
-    s += ' ';
+    if (text.empty()) return;
+    std::string s = shell_word(text) + ' ';
     int len = int(strlen(loop.line));
     int limit = allowEqual ? COMMAND_LINE_MAX : COMMAND_LINE_MAX + 1;
     if (len + int(s.size()) >= limit) return;
@@ -614,7 +622,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
             return;
         }
         if (hidden() || p.count == 0) return;
-        if (FileEntry* e = current_entry(p)) insert_quoted(e->name, false);
+        if (FileEntry* e = current_entry(p)) insert_quoted(host_name(e->name), false);
         return;
     }
     case 5: // Ctrl-E

@@ -3,10 +3,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "core/strings.h"
 #include "fileops/paths.h"
+#include "platform/drives.h"
 #include "platform/files.h"
 
 namespace {
@@ -69,15 +71,22 @@ std::vector<std::string> split_lines(const std::string& content) {
     return lines;
 }
 
-// Index of the first line describing name, or -1.
+// Index of the first line describing name (the same bytes first, else the
+// first equal without regard to case), or -1.
 int find_line(const std::vector<std::string>& lines, const std::string& name) {
+    int nocase = -1;
     for (size_t i = 0; i < lines.size(); i++) {
         std::string lineName, text;
-        if (parse_description_line(lines[i], lineName, text) &&
-            strcasecmp(lineName.c_str(), name.c_str()) == 0)
-            return int(i);
+        if (!parse_description_line(lines[i], lineName, text)) continue;
+        if (lineName == name) return int(i);
+        if (nocase < 0 && strcasecmp(lineName.c_str(), name.c_str()) == 0) nocase = int(i);
     }
-    return -1;
+    return nocase;
+}
+
+// A name that a line can hold: no line break in it.
+bool describable(const std::string& name) {
+    return name.find_first_of("\r\n") == std::string::npos;
 }
 
 } // namespace
@@ -101,11 +110,15 @@ bool parse_description_line(const std::string& line, std::string& name, std::str
         textStart++;
     text = line.substr(textStart);
     if (name.size() > 259) name.resize(259);
+    // The file holds the host's bytes; the program carries a backslash as "/".
+    name = program_name(name);
     return !name.empty();
 }
 
-std::string format_description_line(const std::string& name, const std::string& text) {
-    std::string line = name.find(' ') != std::string::npos ? "\"" + name + "\" " : name + " ";
+std::string format_description_line(const std::string& programName, const std::string& text) {
+    std::string name = host_name(programName);
+    bool blank = std::any_of(name.begin(), name.end(), [](char c) { return is_blank(c); });
+    std::string line = blank ? "\"" + name + "\" " : name + " ";
     line += text;
     if (line.empty() || line.back() != '\n') line += "\r\n";
     return line;
@@ -141,6 +154,7 @@ bool find_description(const std::string& directory, const std::string& name, std
 void append_description(const std::string& target, const std::string& text) {
     std::string directory, name;
     split_path(target, directory, name);
+    if (!describable(name)) return;
     std::string path = file_in(directory);
     std::string content;
     int rc = read_whole(path, content);

@@ -57,15 +57,34 @@ TEST_F(DescriptionFiles, CopyQuotesANameWithABlankAndHidesTheFile) {
     }
 }
 
-TEST_F(DescriptionFiles, NamesMatchInAnyCaseAndTheFirstLineOnly) {
+TEST_F(DescriptionFiles, NamesMatchExactlyFirstThenInAnyCase) {
+    // On the host README and readme are two files, each with its own line.
     write_file(tmp / "descript.ion", "README upper\r\nreadme second\r\nz last");
     DescriptionFile d = open_descriptions(program(tmp.path()));
     copy_description(P("readme"), P("copy"), &d);
     // A last line without its line end gets one before the new line.
     EXPECT_EQ(read_file(tmp / "descript.ion"),
-              "README upper\r\nreadme second\r\nz last\r\ncopy upper\r\n");
+              "README upper\r\nreadme second\r\nz last\r\ncopy second\r\n");
+    copy_description(P("Z"), P("copy2"), &d);
+    EXPECT_EQ(read_file(tmp / "descript.ion"),
+              "README upper\r\nreadme second\r\nz last\r\ncopy second\r\ncopy2 last\r\n");
     EXPECT_EQ(remove_description(P("ReadMe"), &d), 0);
-    EXPECT_EQ(read_file(tmp / "descript.ion"), "readme second\r\nz last\r\ncopy upper\r\n");
+    EXPECT_EQ(read_file(tmp / "descript.ion"),
+              "readme second\r\nz last\r\ncopy second\r\ncopy2 last\r\n");
+}
+
+TEST_F(DescriptionFiles, HostNamesAreStoredWithTheirOwnBytes) {
+    // A backslash and a tab in a name; a line break cannot be held by a line.
+    write_file(tmp / "descript.ion", "\"a\\b\tc\" odd one\r\n");
+    DescriptionFile d = open_descriptions(program(tmp.path()));
+    // Program paths carry a host backslash as "/".
+    std::string dir = program(tmp.path()) + "\\";
+    copy_description(dir + "a/b\tc", dir + "x/y z", &d);
+    EXPECT_EQ(read_file(tmp / "descript.ion"),
+              "\"a\\b\tc\" odd one\r\n\"x\\y z\" odd one\r\n");
+    copy_description(dir + "a/b\tc", dir + "line\nbreak", &d);
+    EXPECT_EQ(read_file(tmp / "descript.ion"),
+              "\"a\\b\tc\" odd one\r\n\"x\\y z\" odd one\r\n");
 }
 
 TEST_F(DescriptionFiles, NoStreamNoCopyAndMissingFileIsQuiet) {
