@@ -41,7 +41,7 @@ int probe_hook(const char* line1, const char* line2, int kind) {
 
 // The tree chooser when there is one, else a prompt; false when cancelled.
 bool choose_directory(Panel& panel, std::string& chosen) {
-    char path[600];
+    char path[PANEL_PATH_SIZE];
     snprintf(path, sizeof path, "%s", panel.path);
     chooserMissing = false;
     outerHook = message_box_hook;

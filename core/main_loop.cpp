@@ -174,12 +174,10 @@ std::string command_prompt() {
     Panel& a = active_panel();
     const Panel& src = (a.type == TYPE_INFO || (a.type == TYPE_FILES && a.style == STYLE_TREE))
                            ? panels[1 - loop.active] : a;
-    char prompt[310];
-    snprintf(prompt, sizeof prompt, "%s", src.path);
-    if (!settings.pathprompt) prompt[2] = 0;
+    std::string prompt = src.path;
+    if (!settings.pathprompt) prompt.resize(2);
     shorten_text(prompt, columns / 2 - 1);
-    strcat(prompt, ">");
-    return prompt;
+    return prompt + ">";
 }
 
 void set_panel_style(int i, int style) {

@@ -25,6 +25,7 @@ bool highlight_span(int32_t l, const char* s, int64_t& from, int64_t& to) {
 void build_display_name(const char* fileName, int width, char* out) {
     int n = width / 2 - 6;
     if (n < 7) n = 7;
+    if (n > DISPLAY_NAME_SIZE - 1) n = DISPLAY_NAME_SIZE - 1;
     int len = int(strlen(fileName));
     if (len <= n) {
         memcpy(out, fileName, size_t(len) + 1);

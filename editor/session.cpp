@@ -173,6 +173,11 @@ bool confirm_leave() {
 
 int edit_file(const char* path) {
     EditorState& e = editor;
+    // A path the editor cannot hold whole would name another file.
+    if (strlen(path) >= sizeof e.fileName) {
+        message_box("Path too long", path, 0);
+        return 1;
+    }
     reset_session(path);
     FileHandle file;
     if (open_edit_file(e.fileName, file) < 0) return 1;

@@ -126,7 +126,8 @@ void copy_move_command(Panel* ps, int active, bool move) {
         offered = base;
         snprintf(text, sizeof text, "%s", path_for_user(base).c_str());
     }
-    std::string shownOffer = text;
+    // What the field shows of the offer (a long path is cut to what it holds).
+    std::string shownOffer = std::string(text).substr(0, EDIT_LINE_LIMIT);
     if (!ask_destination(p, destination_prompt(p, single, move), text)) return;
     std::string destination = text;
     trim_blanks(destination);

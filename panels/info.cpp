@@ -76,10 +76,9 @@ void draw_info_view(Panel& p) {
     snprintf(line, sizeof line, "%d %s %s bytes in", d.count,
              d.count == 1 ? "file uses" : "files use", usedText);
     centred(9, line);
-    char path[310];
-    snprintf(path, sizeof path, "%s", d.path);
+    std::string path = d.path;
     shorten_text(path, I - 2);
-    centred(10, path);
+    centred(10, path.c_str());
     char label[64], fs[64], serial[64];
     snprintf(label, sizeof label, "Label       : %s", d.volumeLabel);
     snprintf(fs, sizeof fs, "File System : %s", d.fsName);

@@ -7,6 +7,7 @@
 struct Window;
 struct TreeNode;
 
+constexpr int PANEL_PATH_SIZE = 4096;      // a host path's length (PATH_MAX)
 constexpr int INITIAL_ENTRY_SLOTS = 4096; // the slot array grows with the listing
 constexpr int MAX_FILTERS = 40;
 constexpr int POSITION_STACK = 20;
@@ -45,9 +46,9 @@ struct PositionSlot {
 };
 
 struct Panel {
-    char path[300] = {};
-    char lastPath[300] = {};
-    char previousPath[300] = {};
+    char path[PANEL_PATH_SIZE] = {};
+    char lastPath[PANEL_PATH_SIZE] = {};
+    char previousPath[PANEL_PATH_SIZE] = {};
     int32_t cursorRow = 0;
     int32_t top = 0;
     bool showing = false;

@@ -25,7 +25,7 @@ void draw_field(const char* text, int len, int off, int x, int y, int width, uin
 int edit_line(Window& window, char* text, int x, int y, int width, int maxLength, int attribute) {
     bool navigation = maxLength < 0;
     int limit = std::abs(maxLength);
-    if (limit > 255) limit = 255;
+    if (limit > EDIT_LINE_LIMIT) limit = EDIT_LINE_LIMIT;
     if (width > 99) width = 99;
     if (width < 1) width = 1;
     uint8_t attr = attribute ? uint8_t(attribute) : settings.colours[COLOUR_INPUT_FIELDS];
