@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
@@ -712,6 +714,23 @@ void mouse_move(Term& t, int row, int col, int mods) {
 
 void mouse_wheel(Term& t, int row, int col, bool up, int mods) {
     send(t, mouse_report((up ? 64 : 65) + mouse_mods(mods), row, col, true));
+}
+
+void put_file(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool file_exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
 }
 
 std::string c_drive_path(const std::string& host) {

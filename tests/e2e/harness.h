@@ -135,6 +135,14 @@ void resize(Term& t, int rows, int cols);
 // The program path dk shows for a host path with the default drive map (C: is "/").
 std::string c_drive_path(const std::string& host);
 
+// ---- Files of a test's tree.
+// Writes text to path (created or replaced).
+void put_file(const std::string& path, const std::string& text);
+// The bytes of a file, or "<missing>".
+std::string file_text(const std::string& path);
+// True when the name exists (a dangling link too).
+bool file_exists(const std::string& path);
+
 // ---- Reading the screen.
 
 // One cell as seen.

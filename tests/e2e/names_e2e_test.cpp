@@ -4,10 +4,8 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,23 +14,6 @@
 using namespace e2e;
 
 namespace {
-
-void make_file(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return "<missing>";
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
 
 // Every regular file below dir (relative path -> content).
 void snapshot(const std::string& dir, const std::string& rel, std::map<std::string, std::string>& out) {
@@ -47,7 +28,7 @@ void snapshot(const std::string& dir, const std::string& rel, std::map<std::stri
         if (S_ISDIR(st.st_mode))
             snapshot(full, rel + n + "/", out);
         else
-            out[rel + n] = slurp(full);
+            out[rel + n] = file_text(full);
     }
     closedir(d);
 }
@@ -79,16 +60,16 @@ struct Fixture {
     explicit Fixture(size_t k) {
         root = home.work;
         name = hostile_names()[k];
-        make_file(root + "/x", "VICTIM x\n");
-        make_file(root + "/secret.txt", "VICTIM secret\n");
+        put_file(root + "/x", "VICTIM x\n");
+        put_file(root + "/secret.txt", "VICTIM secret\n");
         mkdir((root + "/dst").c_str(), 0755);
         dir = root + "/c" + std::to_string(k);
         mkdir(dir.c_str(), 0755);
-        make_file(dir + "/" + name, content(k));
+        put_file(dir + "/" + name, content(k));
         before = snapshot(root);
         // Dot names are hidden files: show them.
         std::string ini = home.root + "/dk.ini";
-        make_file(ini, "hidden=on\n");
+        put_file(ini, "hidden=on\n");
         StartOptions o;
         o.argv = {DK_BINARY, ini};
         o.home = &home;
@@ -143,7 +124,7 @@ TEST_P(HostileNames, ViewEditAndCtrlFReadTheListedFile) {
     send(f.t, ctrl('f'));
     send_text(f.t, " ../dst/copied");
     send_key(f.t, Key::Enter);
-    ASSERT_TRUE(wait_for(f.t, [&] { return exists(f.root + "/dst/copied"); }, 5000, "shell copy"));
+    ASSERT_TRUE(wait_for(f.t, [&] { return file_exists(f.root + "/dst/copied"); }, 5000, "shell copy"));
     f.expect_only({{"dst/copied", Fixture::content(k)}});
 }
 
@@ -157,7 +138,7 @@ TEST_P(HostileNames, CopyToATypedHostPathCopiesTheListedFile) {
     send_text(f.t, f.root + "/dst/");
     send_key(f.t, Key::Enter);
     std::string target = f.root + "/dst/" + f.name;
-    ASSERT_TRUE(wait_for(f.t, [&] { return exists(target); }, 5000, "copy made")) << screen_dump(f.t);
+    ASSERT_TRUE(wait_for(f.t, [&] { return file_exists(target); }, 5000, "copy made")) << screen_dump(f.t);
     wait_quiet(f.t, 200);
     f.expect_only({{"dst/" + f.name, Fixture::content(k)}});
 }
@@ -170,7 +151,7 @@ TEST_P(HostileNames, RenameMovesTheListedFile) {
     ASSERT_TRUE(wait_text(f.t, "Move/Rename"));
     send_text(f.t, "renamed");
     send_key(f.t, Key::Enter);
-    ASSERT_TRUE(wait_for(f.t, [&] { return exists(f.dir + "/renamed"); }, 5000, "renamed"))
+    ASSERT_TRUE(wait_for(f.t, [&] { return file_exists(f.dir + "/renamed"); }, 5000, "renamed"))
         << screen_dump(f.t);
     wait_quiet(f.t, 200);
     f.expect_only({{f.rel(f.name), "<missing>"}, {f.rel("renamed"), Fixture::content(k)}});
@@ -183,7 +164,7 @@ TEST_P(HostileNames, DeleteRemovesOnlyTheListedFile) {
     send_key(f.t, Key::F8);
     ASSERT_TRUE(wait_text(f.t, "Do you wish to delete"));
     send_key(f.t, Key::Enter);
-    ASSERT_TRUE(wait_for(f.t, [&] { return !exists(f.dir + "/" + f.name); }, 5000, "deleted"))
+    ASSERT_TRUE(wait_for(f.t, [&] { return !file_exists(f.dir + "/" + f.name); }, 5000, "deleted"))
         << screen_dump(f.t);
     wait_quiet(f.t, 200);
     f.expect_only({{f.rel(f.name), "<missing>"}});
@@ -202,7 +183,7 @@ TEST(BigDirectory, EveryEntryIsListedTaggedAndCopied) {
     for (int i = 0; i < n; i++) {
         char name[32];
         snprintf(name, sizeof name, "f%05d", i);
-        make_file(src + "/" + name, "");
+        put_file(src + "/" + name, "");
     }
     Term t;
     StartOptions o;
