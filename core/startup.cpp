@@ -80,6 +80,33 @@ bool is_directory_path(const char* path) {
     return query_path_info(path, info) == 0 && (info.attributes & ATTR_DIRECTORY);
 }
 
+constexpr const char* VERSION_TEXT = "dk 1.21\n";
+constexpr const char* USAGE_TEXT =
+    "Usage: dk [DIR [DIR2]] [INIFILE]\n"
+    "       dk /E FILE | /V FILE\n"
+    "A full-screen, dual-panel file manager.\n"
+    "  DIR, DIR2    open the left (and the right) panel in these directories\n"
+    "  INIFILE      read and save the settings in this file instead of dk.ini\n"
+    "  /E FILE      edit FILE and end\n"
+    "  /V FILE      view FILE and end\n"
+    "  --help       show this text and end\n"
+    "  --version    show the version and end\n";
+
+// A host directory named on the command line (absolute or relative to the
+// working directory), as a program path; "" when the argument names none.
+std::string directory_argument(const char* arg) {
+    if (!arg || !arg[0]) return "";
+    std::string host = arg;
+    if (host[0] != '/') {
+        std::string cwd = current_host_directory();
+        if (cwd.empty()) return "";
+        host = cwd + "/" + host;
+    }
+    std::string program;
+    if (!to_program_path(host, program) || !is_directory_path(program.c_str())) return "";
+    return program;
+}
+
 // After a switch's tool: the whole screen, cursor in column 1 of the last row.
 [[noreturn]] void end_after_switch() {
     set_output_window(1, 1, columns, rows);
@@ -145,6 +172,36 @@ int run_program(int argc, char** argv) {
     pool_init();
     allocate_panels();
     operationState = OP_IDLE;
+    // Long options as Linux programs have them.
+    for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--help") == 0) {
+            fputs(USAGE_TEXT, stdout);
+            return 0;
+        }
+        if (strcmp(argv[i], "--version") == 0) {
+            fputs(VERSION_TEXT, stdout);
+            return 0;
+        }
+        if (strncmp(argv[i], "--", 2) == 0) {
+            fprintf(stderr, "dk: unknown option %s\nTry 'dk --help'.\n", argv[i]);
+            return 2;
+        }
+    }
+    // Leading directories open the panels there; what follows is as before.
+    std::string panelDirs[2];
+    int argAt = 1;
+    for (int i = 0; i < 2 && argAt < argc; i++) {
+        bool onlySwitch = strlen(argv[argAt]) == 2 && argv[argAt][0] == '/';
+        std::string dir = onlySwitch ? "" : directory_argument(argv[argAt]);
+        if (dir.empty()) break;
+        panelDirs[i] = dir;
+        argAt++;
+    }
+    if (argAt > 1) {
+        argv[argAt - 1] = argv[0];
+        argv += argAt - 1;
+        argc -= argAt - 1;
+    }
     // A switch without its file name, or an unknown switch, ends at once.
     const char* first = argc > 1 ? argv[1] : nullptr;
     char sw = 0;
@@ -211,6 +268,7 @@ int run_program(int argc, char** argv) {
             std::string full;
             path = full_program_path(setting, full) == 0 ? full : setting;
         }
+        if (!panelDirs[i].empty()) path = panelDirs[i];
         snprintf(panels[i].path, sizeof panels[i].path, "%s", path.c_str());
     }
     initialise_panel(0);

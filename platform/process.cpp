@@ -397,6 +397,11 @@ std::string executable_directory() {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string current_host_directory() {
+    char buf[PATH_MAX];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
 namespace {
 
 std::string xdg_dir(const char* var, const char* fallback) {

@@ -80,6 +80,8 @@ bool query_memory(MemoryInfo& info);
 bool parse_meminfo(const std::string& text, MemoryInfo& info);
 // Host directory holding the running program.
 std::string executable_directory();
+// The process's working directory as a host path ("" when it cannot be told).
+std::string current_host_directory();
 // User's configuration directory for dk ($XDG_CONFIG_HOME/dk or ~/.config/dk).
 std::string user_config_dir();
 // User's cache directory for dk ($XDG_CACHE_HOME/dk or ~/.cache/dk).

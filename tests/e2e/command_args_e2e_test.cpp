@@ -1,0 +1,76 @@
+// The command line as Linux users expect it beside the old switches:
+// directories for the panels, --help, --version and unknown long options.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "tests/e2e/harness.h"
+
+using namespace e2e;
+
+namespace {
+
+TEST(CommandArgs, LongOptionsPrintAndEnd) {
+    struct Case {
+        const char* option;
+        const char* shown;
+        int status;
+    } cases[] = {
+        {"--version", "dk 1.21", 0},
+        {"--help", "Usage: dk [DIR [DIR2]] [INIFILE]", 0},
+        {"--frobnicate", "unknown option --frobnicate", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.option);
+        Term t;
+        ASSERT_TRUE(start(t, {DK_BINARY, c.option}));
+        EXPECT_EQ(wait_exit(t), c.status);
+        EXPECT_TRUE(screen_contains(t, c.shown)) << screen_dump(t);
+    }
+}
+
+TEST(CommandArgs, DirectoriesOpenThePanels) {
+    TempHome home;
+    mkdir((home.work + "/left one").c_str(), 0755);
+    mkdir((home.root + "/right").c_str(), 0755);
+    put_file(home.work + "/left one/in_left.txt", "l");
+    put_file(home.root + "/right/in_right.txt", "r");
+    StartOptions o;
+    // One relative to the working directory, one absolute.
+    o.argv = {DK_BINARY, "left one", home.root + "/right"};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    Term t;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "in_left.txt")) << screen_dump(t);
+    ASSERT_TRUE(wait_text(t, "in_right.txt")) << screen_dump(t);
+    // Left panel: columns 0..39, right: 40..79.
+    bool leftOk = false, rightOk = false;
+    for (int r = 1; r < 20; r++) {
+        std::string row = row_text(t, r);
+        if (row.find("in_left.txt") != std::string::npos) leftOk = row.find("in_left.txt") < 40;
+        if (row.find("in_right.txt") != std::string::npos) rightOk = row.find("in_right.txt") > 40;
+    }
+    EXPECT_TRUE(leftOk && rightOk) << screen_dump(t);
+}
+
+TEST(CommandArgs, AFileArgumentStillNamesTheIniFile) {
+    TempHome home;
+    std::string ini = home.root + "/mine.ini";
+    put_file(ini, "pathprompt=off\n");
+    mkdir((home.work + "/d").c_str(), 0755);
+    StartOptions o;
+    o.argv = {DK_BINARY, "d", ini};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    Term t;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "10Quit"));
+    // The left panel shows d; the prompt shows only the drive, as the ini file says.
+    EXPECT_TRUE(wait_for(t, [&] {
+        return row_text(t, 0).find("\\d") != std::string::npos && row_text(t, 23).rfind("C:>", 0) == 0;
+    })) << screen_dump(t);
+}
+
+} // namespace
