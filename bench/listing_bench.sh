@@ -11,7 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 make_dir() { # DIR COUNT: empty files f0000000 .. in DIR
   mkdir -p "$1"
-  (cd "$1" && seq -f 'f%07g' 0 $(($2 - 1)) | xargs touch)
+  (cd "$1" && seq -f 'f%07g' 0 $(($2 - 1)) | xargs -r touch)
 }
 make_dir "$work/e0" 0
 make_dir "$work/e100k" 100000

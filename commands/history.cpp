@@ -5,10 +5,13 @@
 #include <cstring>
 #include <strings.h>
 
+#include "config/settings.h"
 #include "core/commands.h"
 #include "core/main_loop.h"
 #include "core/pool.h"
 #include "core/strings.h"
+#include "platform/hostfile.h"
+#include "platform/process.h"
 
 namespace {
 
@@ -36,8 +39,9 @@ void put_slot(char* line, int& cursor, int slot) {
 
 } // namespace
 
-void history_add(const char* command) {
-    if (!command) return;
+namespace {
+
+void remember(const char* command) {
     if (history.count > 0 && strcmp(history.slots[history.newest], command) == 0) return;
     char* copy = duplicate_string(command);
     if (!copy) return;
@@ -45,6 +49,46 @@ void history_add(const char* command) {
     if (history.count < HISTORY_SIZE) history.count++;
     pool_free(history.slots[history.newest]);
     history.slots[history.newest] = copy;
+}
+
+} // namespace
+
+void history_add(const char* command) {
+    if (!command) return;
+    remember(command);
+    // A command typed with a leading blank is not for the kept history.
+    if (command[0] != ' ') save_history();
+}
+
+std::string history_file() { return user_state_dir() + "/history"; }
+
+void load_history() {
+    if (!settings.history) return;
+    std::string text;
+    if (!host_read_file(history_file(), text)) return;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.size() <= size_t(COMMAND_LINE_MAX)) remember(line.c_str());
+        start = end + 1;
+    }
+}
+
+bool save_history() {
+    if (!settings.history) return true;
+    std::string text;
+    for (int i = 0; i < history.count; i++) {
+        const char* c = history_entry(i);
+        if (c && c[0] && c[0] != ' ' && !strchr(c, '\n')) {
+            text += c;
+            text += '\n';
+        }
+    }
+    std::string dir = user_state_dir();
+    // Commands may hold what others should not read: the file is the user's alone.
+    return host_make_dirs(dir) && host_replace_file(history_file(), text, 0600);
 }
 
 int history_count() {

@@ -1,7 +1,10 @@
 // The command history: a ring of the last 500 command lines, stepped through
 // from the command line (Ctrl-E, Ctrl-X), searched by prefix (Ctrl-Enter) and
-// shown in the " History " window (Alt-F8). It lives in memory only.
+// shown in the " History " window (Alt-F8). With the "history" setting on it
+// is also kept across runs in the user's state directory, as one command a
+// line, without the commands typed with a leading blank.
 #pragma once
+#include <string>
 
 constexpr int HISTORY_SIZE = 500;
 
@@ -13,6 +16,12 @@ int history_count();
 const char* history_entry(int i);
 // Forgets every command.
 void clear_history();
+// Takes the kept history of earlier runs (setting "history" on).
+void load_history();
+// Writes the history for later runs (setting "history" on); false when it could not.
+bool save_history();
+// The file of the kept history.
+std::string history_file();
 // Ctrl-E (step +1) / Ctrl-X (step -1) on a line of room for 512 characters;
 // position is the recall position kept with the command line.
 void recall_history(char* line, int& cursor, int& position, int step);

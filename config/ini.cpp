@@ -81,6 +81,7 @@ static_assert(sizeof directives / sizeof directives[0] == 37);
 const char* const path_style_names[] = {"host", "drive"};
 const Directive hostDirectives[] = {
     name_of("pathstyle", &Settings::pathstyle, path_style_names, 2),
+    on_off("history", &Settings::history),
 };
 
 std::string iniArgument; // first command-line argument naming an ini file
@@ -366,8 +367,12 @@ std::string settings_text() {
         }
     }
     Settings defaults;
-    for (const Directive& d : hostDirectives)
-        if (settings.*d.index != defaults.*d.index) add_value_line(out, d.name, d.names[settings.*d.index]);
+    for (const Directive& d : hostDirectives) {
+        if (d.kind == Kind::OnOff && settings.*d.flag != defaults.*d.flag)
+            add_value_line(out, d.name, settings.*d.flag ? "on" : "off");
+        if (d.kind == Kind::Name && settings.*d.index != defaults.*d.index)
+            add_value_line(out, d.name, d.names[settings.*d.index]);
+    }
     out += '\n';
     for (int n = 0; n < STORED_PATH_COUNT; ++n) {
         const char* p = storedPaths.slot[n];

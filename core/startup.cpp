@@ -38,6 +38,8 @@ void load_help() __attribute__((weak));
 void load_help() {}
 void clear_history() __attribute__((weak));
 void clear_history() {}
+void load_history() __attribute__((weak));
+void load_history() {}
 
 namespace {
 
@@ -244,6 +246,7 @@ int run_program(int argc, char** argv) {
     if (loaded.changeVideoMode) set_video_mode(loaded.wantedRows);
     query_video_mode();
     clear_history();
+    load_history();
     load_help();
     build_date_format();
     if (settings.codepage) term_set_codepage(settings.codepage);

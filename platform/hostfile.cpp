@@ -68,7 +68,21 @@ bool host_make_dirs(const std::string& dir) {
     return mkdir(dir.c_str(), 0777) == 0 || errno == EEXIST;
 }
 
-bool host_replace_file(const std::string& path, const std::string& text) {
+bool host_read_file(const std::string& path, std::string& text) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    text.clear();
+    char buf[65536];
+    ssize_t n = 0;
+    while (ok && (n = read(fd, buf, sizeof buf)) > 0)
+        text.append(buf, size_t(n));
+    close(fd);
+    return ok && n == 0;
+}
+
+bool host_replace_file(const std::string& path, const std::string& text, unsigned newMode) {
     std::string target = path;
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved)) target = resolved;
@@ -85,7 +99,7 @@ bool host_replace_file(const std::string& path, const std::string& text) {
     } else {
         mode_t mask = umask(0);
         umask(mask);
-        mode = 0666 & ~mask;
+        mode = newMode & 0777 & ~mask;
     }
     bool ok = fchmod(fd, mode) == 0 && write_all(fd, text) && fsync(fd) == 0;
     ok = (close(fd) == 0) && ok;

@@ -19,5 +19,8 @@ bool host_file_replaceable(const std::string& path);
 bool host_make_dirs(const std::string& dir);
 // Writes text to a temporary file beside path (beside the link's target for a
 // symbolic link), flushes it to disk and renames it over path, keeping the old
-// permissions. False leaves the old file unchanged.
-bool host_replace_file(const std::string& path, const std::string& text);
+// permissions (a new file gets newMode less the umask). False leaves the old
+// file unchanged.
+bool host_replace_file(const std::string& path, const std::string& text, unsigned newMode = 0666);
+// The whole contents of a host file; false when it cannot be read.
+bool host_read_file(const std::string& path, std::string& text);

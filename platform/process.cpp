@@ -416,6 +416,10 @@ std::string user_config_dir() {
     return xdg_dir("XDG_CONFIG_HOME", ".config") + "/dk";
 }
 
+std::string user_state_dir() {
+    return xdg_dir("XDG_STATE_HOME", ".local/state") + "/dk";
+}
+
 std::string user_cache_dir() {
     return xdg_dir("XDG_CACHE_HOME", ".cache") + "/dk";
 }

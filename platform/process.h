@@ -84,6 +84,8 @@ std::string executable_directory();
 std::string current_host_directory();
 // User's configuration directory for dk ($XDG_CONFIG_HOME/dk or ~/.config/dk).
 std::string user_config_dir();
+// The user's directory for dk's state ($XDG_STATE_HOME/dk, else ~/.local/state/dk).
+std::string user_state_dir();
 // User's cache directory for dk ($XDG_CACHE_HOME/dk or ~/.cache/dk).
 std::string user_cache_dir();
 // User's desktop directory (XDG_DESKTOP_DIR of user-dirs.dirs, else ~/Desktop).

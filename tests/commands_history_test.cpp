@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+
 #include "commands/history.h"
+#include "config/settings.h"
 #include "core/main_loop.h"
 
 namespace {
@@ -119,6 +124,64 @@ TEST_F(HistoryTest, LongEntriesFitTheCommandLine) {
     EXPECT_EQ(std::string(line), longCommand.substr(0, COMMAND_LINE_MAX));
     EXPECT_EQ(cursor, COMMAND_LINE_MAX);
     EXPECT_EQ(std::string(history_entry(0)), longCommand);
+}
+
+} // namespace
+
+namespace {
+
+std::string read_all(const std::string& path) {
+    std::string text;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return "<missing>";
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    fclose(f);
+    return text;
+}
+
+struct KeptHistoryTest : HistoryTest {
+    void SetUp() override {
+        HistoryTest::SetUp();
+        remove(history_file().c_str());
+        settings.history = true;
+    }
+    void TearDown() override {
+        settings.history = true;
+        remove(history_file().c_str());
+        HistoryTest::TearDown();
+    }
+};
+
+TEST_F(KeptHistoryTest, CommandsComeBackInTheNextRun) {
+    add({"make", "ls -l", " export TOKEN=secret", "git status"});
+    EXPECT_EQ(read_all(history_file()), "make\nls -l\ngit status\n");
+    struct stat st;
+    ASSERT_EQ(stat(history_file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    clear_history();
+    load_history();
+    EXPECT_EQ(entries(), (V{"make", "ls -l", "git status"}));
+}
+
+TEST_F(KeptHistoryTest, AtMostTheLast500AreKept) {
+    for (int i = 0; i < 620; i++) history_add(("echo " + std::to_string(i)).c_str());
+    clear_history();
+    load_history();
+    ASSERT_EQ(history_count(), HISTORY_SIZE);
+    EXPECT_STREQ(history_entry(0), "echo 120");
+    EXPECT_STREQ(history_entry(HISTORY_SIZE - 1), "echo 619");
+}
+
+TEST_F(KeptHistoryTest, SwitchedOffNothingIsReadOrWritten) {
+    add({"first"});
+    settings.history = false;
+    add({"second"});
+    EXPECT_EQ(read_all(history_file()), "first\n");
+    clear_history();
+    load_history();
+    EXPECT_EQ(history_count(), 0);
 }
 
 } // namespace

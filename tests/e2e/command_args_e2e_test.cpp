@@ -74,3 +74,46 @@ TEST(CommandArgs, AFileArgumentStillNamesTheIniFile) {
 }
 
 } // namespace
+
+namespace {
+
+void start_in(Term& t, TempHome& home) {
+    StartOptions o;
+    o.argv = {DK_BINARY};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "10Quit"));
+}
+
+void quit(Term& t) {
+    send_key(t, Key::F10);
+    ASSERT_TRUE(wait_text(t, "Are you sure"));
+    send_key(t, Key::Enter);
+    EXPECT_EQ(wait_exit(t), 0);
+}
+
+TEST(KeptHistory, YesterdaysCommandsAreThereAfterARestart) {
+    TempHome home;
+    {
+        Term t;
+        start_in(t, home);
+        for (const char* c : {"echo first > one.txt", " echo private > two.txt"}) {
+            send_text(t, c);
+            send_key(t, Key::Enter);
+        }
+        ASSERT_TRUE(wait_for(t, [&] { return file_exists(home.work + "/two.txt"); }));
+        quit(t);
+    }
+    Term t;
+    start_in(t, home);
+    send(t, ctrl('e'));
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 23).find("echo first > one.txt") != std::string::npos; }))
+        << screen_dump(t);
+    // The command typed with a leading blank was not kept.
+    send(t, ctrl('e'));
+    wait_quiet(t, 100);
+    EXPECT_EQ(row_text(t, 23).find("private"), std::string::npos) << screen_dump(t);
+}
+
+} // namespace
