@@ -27,13 +27,8 @@ int working_side(int active) {
     return other ? 1 - active : active;
 }
 
-// The path as the prompt shows it: shortened, or only the drive.
-std::string prompt_path(const Panel& p) {
-    std::string path = p.path;
-    if (!settings.pathprompt) path = path.substr(0, 2);
-    shorten_text(path, columns / 2 - 1);
-    return path;
-}
+// The path as the prompt shows it.
+std::string prompt_path(const Panel& p) { return prompt_text(p); }
 
 // "~" and "~/x" stand for the home directory.
 std::string expand_home(const std::string& arg) {
@@ -69,6 +64,18 @@ bool only_dots(const std::string& s) {
 }
 
 } // namespace
+
+std::string prompt_text(const Panel& p) {
+    int room = columns / 2 - 1;
+    if (settings.pathprompt) return path_for_user(p.path, room);
+    // Only the drive, or in the host form the directory's own name.
+    if (!host_path_style()) return std::string(p.path, 2);
+    std::string shown = path_for_user(p.path);
+    size_t slash = shown.rfind('/');
+    if (slash != std::string::npos && shown.size() > 1) shown = shown.substr(slash + 1);
+    if (shown.size() > size_t(room) && room >= 0) shown = shown.substr(shown.size() - size_t(room));
+    return shown;
+}
 
 std::string resolve_cd(const char* argument, const Panel& panel) {
     std::string start = panel.path;
@@ -168,8 +175,7 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
     if (!(e->attributes & ATTR_DIRECTORY)) {
         std::string command;
         if (find_program_for(e->name, command, active) != 0) return 0;
-        std::string shown =
-            settings.pathprompt ? std::string(p.path) : std::string(1, p.path[0]) + ":";
+        std::string shown = settings.pathprompt ? path_for_user(p.path) : prompt_text(p);
         // The echo shows the name as the panel does; the history keeps the
         // "./" the shell needs when the command is run again.
         bool here = command.compare(0, 2, "./") == 0 && strncmp(e->name, "./", 2) != 0;

@@ -37,6 +37,10 @@ int run_command(const std::string& command, int side, const std::string& echo);
 // The directory a "cd" argument names, starting from the panel's path;
 // host paths ("/etc", "~", "~/x") are accepted too.
 std::string resolve_cd(const char* argument, const Panel& panel);
+// The path part of the prompt for a panel: its path as the user reads it
+// within half the screen, or with "pathprompt" off only its drive (its
+// directory's own name in the host form).
+std::string prompt_text(const Panel& p);
 // "vcd": chooses a directory for panel side through the result file.
 void visual_cd(const std::string& command, int side);
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "config/settings.h"
+#include "core/strings.h"
 #include "platform/drives.h"
 
 bool host_path_style() { return settings.pathstyle == PATH_STYLE_HOST; }
@@ -20,6 +21,18 @@ std::string path_for_user(const std::string& programPath) {
     if (h.size() > 1 && (host == h || host.compare(0, h.size() + 1, h + "/") == 0))
         return "~" + host.substr(h.size());
     return host;
+}
+
+std::string path_for_user(const std::string& programPath, int n) {
+    std::string s = path_for_user(programPath);
+    if (n < 0) n = 0;
+    if (s.size() <= size_t(n)) return s;
+    if (s[0] == '/' || s[0] == '~') {
+        if (n < 4) return s.substr(s.size() - size_t(n));
+        return "..." + s.substr(s.size() - size_t(n - 3));
+    }
+    shorten_text(s, n);
+    return s;
 }
 
 std::string name_for_user(const std::string& programName) { return host_name(programName); }

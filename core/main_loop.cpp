@@ -174,10 +174,7 @@ std::string command_prompt() {
     Panel& a = active_panel();
     const Panel& src = (a.type == TYPE_INFO || (a.type == TYPE_FILES && a.style == STYLE_TREE))
                            ? panels[1 - loop.active] : a;
-    std::string prompt = src.path;
-    if (!settings.pathprompt) prompt.resize(2);
-    shorten_text(prompt, columns / 2 - 1);
-    return prompt + ">";
+    return prompt_text(src) + ">";
 }
 
 void set_panel_style(int i, int style) {

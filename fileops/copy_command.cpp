@@ -38,7 +38,7 @@ bool is_bare_drive(const std::string& text) {
 std::string destination_prompt(const Panel& p, const std::string& single, bool move) {
     char prompt[160];
     if (p.taggedCount == 0) {
-        std::string name = single;
+        std::string name = p.style == STYLE_TREE ? path_for_user(single) : name_for_user(single);
         shorten_text(name, 55);
         snprintf(prompt, sizeof prompt, "%s \"%s\" to", move ? "Move/Rename" : "Copy", name.c_str());
     } else {

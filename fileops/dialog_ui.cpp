@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/globals.h"
 #include "core/pool.h"
@@ -194,8 +195,8 @@ void show_names_from(const std::string& dir) {
 std::string name_shown(const std::string& name) {
     const std::string& from = state.namesFrom;
     if (from.empty() || name.size() <= from.size() || name.compare(0, from.size(), from) != 0)
-        return name;
-    return name.substr(from.size());
+        return name.size() > 2 && name[1] == ':' ? path_for_user(name) : name_for_user(name);
+    return name_for_user(name.substr(from.size()));
 }
 
 void close_dialog_windows() {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/globals.h"
 #include "core/strings.h"
@@ -167,19 +168,14 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
     }
     int R = 0;
     if (roomForClock && settings.clock) R = settings.timemode == 24 ? 4 : 5;
-    int len = int(strlen(p.path));
+    std::string shown = path_for_user(p.path);
+    int len = int(shown.size());
     int x = W / 2 - (len + 1) / 2;
     if (x + len > W - 2 - R) x -= x + len - (W - 2 - R);
-    if (x > 1) {
-        put_text(x + 1, 1, p.path);
-    } else {
-        int tail = W - 10 - R;
-        if (tail < 0) tail = 0;
-        std::string t(p.path, 3);
-        t += "...";
-        t += std::string(p.path + (len > tail ? len - tail : 0));
-        put_text(3, 1, t.c_str());
-    }
+    if (x > 1)
+        put_text(x + 1, 1, shown.c_str());
+    else
+        put_text(3, 1, path_for_user(p.path, W - 4 - R).c_str());
 }
 
 void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int innerWidth) {
@@ -392,8 +388,7 @@ void draw_status_line(Panel& p) {
     else if (p.style == STYLE_TREE) {
         char path[600] = "";
         if (tree_entry_path_hook) tree_entry_path_hook(p, p.top + p.cursorRow, path, sizeof path);
-        shorten_text(path, I - 2);
-        text = path;
+        text = path_for_user(path, I - 2);
     } else
         text = e->name;
     put_text(2, L + 3, (" " + pad(text, I - 2) + " ").c_str());

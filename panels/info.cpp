@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
@@ -76,9 +77,7 @@ void draw_info_view(Panel& p) {
     snprintf(line, sizeof line, "%d %s %s bytes in", d.count,
              d.count == 1 ? "file uses" : "files use", usedText);
     centred(9, line);
-    std::string path = d.path;
-    shorten_text(path, I - 2);
-    centred(10, path.c_str());
+    centred(10, path_for_user(d.path, I - 2).c_str());
     char label[64], fs[64], serial[64];
     snprintf(label, sizeof label, "Label       : %s", d.volumeLabel);
     snprintf(fs, sizeof fs, "File System : %s", d.fsName);

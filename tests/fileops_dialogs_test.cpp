@@ -30,6 +30,7 @@ std::vector<Cell> snapshot() {
 struct DialogTest : ::testing::Test {
     void SetUp() override {
         reset_settings(settings);
+        settings.pathstyle = PATH_STYLE_DRIVE; // the windows as the drive form shows them
         query_video_mode();
         ASSERT_EQ(columns, 80);
         ASSERT_GE(rows, 25);

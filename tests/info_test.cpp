@@ -152,7 +152,7 @@ TEST_F(InfoFixture, UsedSpaceCountsWholeUnits) {
     mkdir((dir + "/sub").c_str(), 0755);
     show();
     EXPECT_EQ(trimmed(info_row(9)), "5 files use " + format_number(4 * unit, 7) + " bytes in");
-    EXPECT_EQ(trimmed(info_row(10)), program(dir));
+    EXPECT_EQ(trimmed(info_row(10)), dir);
 }
 
 TEST_F(InfoFixture, VolumeLinesDependOnTheListRows) {
@@ -193,7 +193,7 @@ TEST_F(InfoFixture, NotReadyAndFollowingTheOtherPanel) {
     EXPECT_EQ(trimmed(info_row(9)).substr(0, 12), "3 files use ");
     // The right panel goes into "inner": the info view follows.
     change_directory(panels, 1, "inner", false);
-    EXPECT_EQ(trimmed(info_row(10)), program(dir + "/inner"));
+    EXPECT_EQ(trimmed(info_row(10)), dir + "/inner");
     EXPECT_EQ(trimmed(info_row(9)).substr(0, 12), "3 files use ");
     std::ofstream(dir + "/inner/z") << "z";
     change_directory(panels, 1, "", false);

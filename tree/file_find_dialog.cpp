@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
@@ -51,8 +52,7 @@ bool search_cancelled(void* context) { return static_cast<Finder*>(context)->esc
 void search_directory(void* context, const std::string& dir) {
     auto* f = static_cast<Finder*>(context);
     f->window->select_inset(1, 1, 1, 1);
-    std::string text = dir;
-    shorten_text(text, TEXT_WIDTH);
+    std::string text = path_for_user(dir, TEXT_WIDTH);
     move_cursor(1, f->R - 7);
     clear_to_line_end();
     put_text(2, f->R - 7, text.c_str());
@@ -70,8 +70,7 @@ void search_found(void* context, const std::string& path) {
     } else {
         f->shown++;
     }
-    std::string text = path;
-    shorten_text(text, TEXT_WIDTH);
+    std::string text = path_for_user(path, TEXT_WIDTH);
     set_attribute(colour(COLOUR_INPUT_FIELDS));
     put_text(2, line, text.c_str());
 }
@@ -85,7 +84,7 @@ void draw_results(Finder& f, const std::vector<std::string>& results, const List
         clear_to_line_end();
         if (i >= v.count) continue;
         set_attribute(colour(i == v.cursor ? COLOUR_MENU_HIGHLIGHT : COLOUR_INPUT_FIELDS));
-        put_text(2, r + 1, fitted(results[size_t(i)]).c_str());
+        put_text(2, r + 1, fitted(path_for_user(results[size_t(i)], TEXT_WIDTH)).c_str());
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/path_style.h"
 #include "core/commands.h"
 #include "core/strings.h"
 #include "panels/directory.h"
@@ -23,8 +24,7 @@ bool filled(const StoredPaths& paths, int d) { return paths.slot[d] && paths.slo
 void draw_slot(int d, bool current, int w) {
     char text[400];
     if (filled(storedPaths, d)) {
-        std::string path = storedPaths.slot[d];
-        shorten_text(path, w - 6);
+        std::string path = path_for_user(storedPaths.slot[d], w - 6);
         snprintf(text, sizeof text, "%d - %s", d, path.c_str());
     } else {
         snprintf(text, sizeof text, "%d - Empty", d);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
@@ -58,7 +59,7 @@ void draw_list(Chooser& c) {
     std::string path;
     if (v.cursor < v.count) path = tree_node_path(c.list.nodes[size_t(v.cursor)]);
     bool help = c.width == FULL_WIDTH;
-    shorten_text(path, c.width - 2);
+    path = path.empty() ? path : path_for_user(path, c.width - 2);
     move_cursor(1, c.L + 2);
     clear_to_line_end();
     put_text(2, c.L + 2, path.c_str());

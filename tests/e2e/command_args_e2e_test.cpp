@@ -69,7 +69,7 @@ TEST(CommandArgs, AFileArgumentStillNamesTheIniFile) {
     ASSERT_TRUE(wait_text(t, "10Quit"));
     // The left panel shows d; the prompt shows only the drive, as the ini file says.
     EXPECT_TRUE(wait_for(t, [&] {
-        return row_text(t, 0).find("\\d") != std::string::npos && row_text(t, 23).rfind("C:>", 0) == 0;
+        return row_text(t, 0).find("/d") != std::string::npos && row_text(t, 23).rfind("d>", 0) == 0;
     })) << screen_dump(t);
 }
 

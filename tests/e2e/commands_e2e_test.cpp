@@ -45,7 +45,7 @@ struct Dk {
         for (auto& e : env)
             o.env.push_back(e);
         start(t, o);
-        prompt = c_drive_path(home.work) + ">";
+        prompt = shown_path(home.work) + ">";
         EXPECT_TRUE(wait_text(t, "10Quit"));
         EXPECT_TRUE(wait_text(t, prompt));
     }
@@ -142,16 +142,16 @@ TEST(Commands, OutputGoesToTheNormalScreen) {
 TEST(Commands, CdOnTheCommandLine) {
     Dk dk;
     dk.run("cd alpha");
-    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
     ASSERT_TRUE(wait_text(dk.t, "inner.txt"));
     dk.run("cd ..");
     ASSERT_TRUE(wait_text(dk.t, dk.prompt));
     dk.run("cd " + dk.home.work + "/alpha"); // a host path
-    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
     dk.run("cd ~");
-    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.home) + ">"));
+    ASSERT_TRUE(wait_text(dk.t, "~>"));
     dk.run("cd\\");
-    ASSERT_TRUE(wait_text(dk.t, "C:\\>"));
+    ASSERT_TRUE(wait_text(dk.t, "/>"));
 }
 
 TEST(Commands, EnterRunsAProgramFileAndLeavesOtherFiles) {
@@ -327,7 +327,7 @@ TEST(Commands, VcdLeftWithEscStaysPut) {
     if (!screen_contains(dk.t, "Change to directory:")) GTEST_SKIP() << "a tree chooser answers";
     send_text(dk.t, "alpha");
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
 }
 
 } // namespace

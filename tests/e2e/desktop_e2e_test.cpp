@@ -45,7 +45,7 @@ struct Dk {
     }
 };
 
-std::string prompt_of(const TempHome& home) { return c_drive_path(home.work) + ">"; }
+std::string prompt_of(const TempHome& home) { return shown_path(home.work) + ">"; }
 
 // Every cell's text and colours, to compare screens exactly.
 std::string whole_screen(const Term& t) {

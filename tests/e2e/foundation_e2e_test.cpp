@@ -68,7 +68,7 @@ TEST(Startup, TwoPanelsKeyBarAndPrompt) {
     // Both frames on the top row, the left title holding the directory.
     std::string top = row_text(dk.t, 0);
     EXPECT_EQ(top.substr(0, 3), "╔");
-    std::string dir = c_drive_path(dk.home.work);
+    std::string dir = shown_path(dk.home.work);
     ASSERT_TRUE(wait_text(dk.t, dir + ">"));
     // Entries: directories first, then files by name.
     EXPECT_TRUE(screen_contains(dk.t, "alpha"));
@@ -98,9 +98,9 @@ TEST(Navigation, EnterDirectoryAndComeBack) {
     send_key(dk.t, Key::Down);
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "inner.txt"));
-    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
     send_key(dk.t, Key::PgUp, MOD_CTRL);
-    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + ">"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + ">"));
     // The cursor bar is back on alpha (Highlight 0x30 on a directory is Directory High 0x20).
     ASSERT_TRUE(wait_for(dk.t, [&] {
         for (int r = 1; r < 20; r++)
@@ -114,16 +114,16 @@ TEST(Navigation, TabSwitchesPanelAndPromptFollows) {
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));
     send_key(dk.t, Key::Down);
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_text(dk.t, "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, "/alpha>"));
     send_key(dk.t, Key::Tab);
-    ASSERT_TRUE(wait_text(dk.t, c_drive_path(dk.home.work) + ">"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + ">"));
 }
 
 TEST(CommandLine, TypingAndEditingKeys) {
     Dk dk;
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));
     send_text(dk.t, "echo abc");
-    std::string prompt = c_drive_path(dk.home.work) + ">";
+    std::string prompt = shown_path(dk.home.work) + ">";
     ASSERT_TRUE(wait_text(dk.t, prompt + "echo abc"));
     send_key(dk.t, Key::Backspace);
     ASSERT_TRUE(wait_text(dk.t, prompt + "echo ab"));
@@ -256,5 +256,5 @@ TEST(Settings, LeftSettingNamingAFileIsIgnored) {
     o.argv = {DK_BINARY, ini};
     o.home = &home;
     ASSERT_TRUE(start(t, o));
-    ASSERT_TRUE(wait_text(t, c_drive_path(home.work) + ">"));
+    ASSERT_TRUE(wait_text(t, shown_path(home.work) + ">"));
 }

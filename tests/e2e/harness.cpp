@@ -733,6 +733,8 @@ bool file_exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+std::string shown_path(const std::string& host) { return host; }
+
 std::string c_drive_path(const std::string& host) {
     std::string s = "C:";
     for (char c : host) s += c == '/' ? '\\' : c;

@@ -134,6 +134,8 @@ void resize(Term& t, int rows, int cols);
 
 // The program path dk shows for a host path with the default drive map (C: is "/").
 std::string c_drive_path(const std::string& host);
+// A host path as dk shows it (paths are shown in the host form; outside the home directory as they are).
+std::string shown_path(const std::string& host);
 
 // ---- Files of a test's tree.
 // Writes text to path (created or replaced).

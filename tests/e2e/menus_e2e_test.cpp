@@ -205,7 +205,7 @@ TEST(MenusE2E, RightClickOnTheTopRowOpensOptionsAndAClickBelowCloses) {
     ASSERT_TRUE(shows(dk.t, "Path Prompt"));
     mouse_click(dk.t, 6, 36);
     ASSERT_TRUE(until(
-        dk.t, [&] { return row_text(dk.t, 23).substr(0, 3) == "C:>"; }, 3000, "short prompt"));
+        dk.t, [&] { return row_text(dk.t, 23).substr(0, 5) == "work>"; }, 3000, "short prompt"));
     dk.quit();
 }
 

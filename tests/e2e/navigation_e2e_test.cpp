@@ -60,7 +60,7 @@ struct Dk {
         wait_text(t, "10Quit");
         wait_quiet(t, 50);
     }
-    std::string work() const { return c_drive_path(home.work); }
+    std::string work() const { return shown_path(home.work); }
 };
 
 // Cells of a row from a column, one character each.
@@ -150,7 +150,7 @@ TEST(Mouse, DoubleClickEntersADirectory) {
     Dk dk;
     int alpha = entry_row(dk.t, "alpha");
     mouse_double_click(dk.t, alpha, 3);
-    ASSERT_TRUE(wait_text(dk.t, dk.work() + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, dk.work() + "/alpha>"));
     ASSERT_TRUE(wait_text(dk.t, "inner.txt"));
     quit(dk.t);
 }
@@ -249,7 +249,7 @@ TEST(QuickSearch, StickyAltTakesPlainLettersAndEnterEntersTheDirectory) {
     send_text(dk.t, "l");
     ASSERT_TRUE(status_has(dk.t, "Search: al"));
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_text(dk.t, dk.work() + "\\alpha>"));
+    ASSERT_TRUE(wait_text(dk.t, dk.work() + "/alpha>"));
     ASSERT_TRUE(wait_text(dk.t, "inner.txt"));
     quit(dk.t);
 }
@@ -290,7 +290,7 @@ TEST(QuickSearch, EmptyPanelIsHarmless) {
     send_key(dk.t, Key::F1, MOD_ALT);
     ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
     send_text(dk.t, "d");
-    ASSERT_TRUE(wait_text(dk.t, "D:\\>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(d) + ">"));
     ASSERT_TRUE(status_has(dk.t, "Directory is empty"));
     send(dk.t, alt("x"));
     send_text(dk.t, "yz");
@@ -309,7 +309,7 @@ TEST(Drives, AltF1ChoosesAmongTheMappedDrives) {
     send_key(dk.t, Key::F1, MOD_ALT);
     ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
     send_text(dk.t, "d");
-    ASSERT_TRUE(wait_text(dk.t, "D:\\>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(drives.d) + ">"));
     ASSERT_TRUE(wait_text(dk.t, "dfile"));
     // The right drive by the mouse: a click on its letter in the drive line.
     send_key(dk.t, Key::F2, MOD_ALT);
@@ -325,7 +325,7 @@ TEST(Drives, AltF1ChoosesAmongTheMappedDrives) {
     ASSERT_TRUE(wait_for(
         dk.t, [&] { return entry_row(dk.t, "efile", 1) > 0; }, 3000, "efile on the right"));
     // The active panel stays the left one.
-    EXPECT_TRUE(screen_contains(dk.t, "D:\\>"));
+    EXPECT_TRUE(screen_contains(dk.t, shown_path(drives.d) + ">"));
     // Home and Enter choose the first drive, C:, back in its current directory.
     send_key(dk.t, Key::F1, MOD_ALT);
     ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
@@ -358,7 +358,7 @@ TEST(Drives, VanishedDriveGetsTheRetryWindow) {
     ASSERT_TRUE(wait_quiet(dk.t, 100));
     EXPECT_TRUE(screen_contains(dk.t, "Error reading drive.")) << "still missing";
     send_text(dk.t, "E");
-    ASSERT_TRUE(wait_text(dk.t, "E:\\>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(drives.e) + ">"));
     ASSERT_TRUE(wait_text(dk.t, "efile"));
     // Back again, now that the directory exists.
     mkdir(d.c_str(), 0755);
@@ -366,14 +366,14 @@ TEST(Drives, VanishedDriveGetsTheRetryWindow) {
     send_key(dk.t, Key::F1, MOD_ALT);
     ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
     send_text(dk.t, "d");
-    ASSERT_TRUE(wait_text(dk.t, "D:\\>"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(drives.d) + ">"));
     ASSERT_TRUE(wait_text(dk.t, "back"));
     quit(dk.t);
 }
 
 TEST(Panels, CtrlUSwapsAndTheActivePanelMovesWithIt) {
     Dk dk;
-    std::string alpha = dk.work() + "\\alpha", beta = dk.work() + "\\beta";
+    std::string alpha = dk.work() + "/alpha", beta = dk.work() + "/beta";
     // Left into alpha, right into beta.
     mouse_double_click(dk.t, entry_row(dk.t, "alpha"), 3);
     ASSERT_TRUE(wait_text(dk.t, alpha + ">"));

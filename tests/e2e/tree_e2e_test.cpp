@@ -13,18 +13,21 @@ using namespace e2e;
 
 namespace {
 
-// dk on a drive T: made of the home's work folder, holding a small tree.
+// dk on a drive T: made of the home's work folder, holding a small tree;
+// paths are shown in the drive form.
 struct TreeDk {
     TempHome home;
     Term t;
     TreeDk() {
+        std::string ini = home.root + "/dk.ini";
+        std::ofstream(ini) << "pathstyle=drive\n";
         for (const char* d : {"alpha/one", "beta/two", "gamma"})
             std::filesystem::create_directories(home.work + "/" + d);
         std::ofstream(home.work + "/beta/two/found.ini") << "x\n";
         std::ofstream(home.work + "/alpha/other.ini") << "x\n";
         std::ofstream(home.work + "/readme.txt") << "x\n";
         StartOptions o;
-        o.argv = {DK_BINARY};
+        o.argv = {DK_BINARY, ini};
         o.home = &home;
         o.env = {{"DK_DRIVES", "T=" + home.work}};
         start(t, o);
