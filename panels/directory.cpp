@@ -13,6 +13,7 @@
 #include "panels/sort.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/termstate.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
 
@@ -87,6 +88,47 @@ void retag(Panel& p, std::vector<FileEntry*>& carried) {
     }
 }
 
+bool same_filters(const Panel& a, const Panel& b) {
+    if (a.filterCount != b.filterCount) return false;
+    for (int k = 0; k < a.filterCount; k++)
+        if (a.filterExclude[k] != b.filterExclude[k] ||
+            strcmp(a.filterPatterns[k] ? a.filterPatterns[k] : "", b.filterPatterns[k] ? b.filterPatterns[k] : "") != 0)
+            return false;
+    return true;
+}
+
+// The other panel's listing of the same directory, read a moment ago from a
+// directory that has not changed since, is taken instead of reading it again.
+bool share_listing(Panel& p, const Panel& o, const FileTime& dirTime) {
+    if (o.listedAt == 0 || o.truncated || o.type != TYPE_FILES || o.style == STYLE_TREE) return false;
+    if (strcmp(o.path, p.path) != 0 || !same_filters(o, p)) return false;
+    if (term_now_ms() - o.listedAt > 1000 || o.listedTime.sec != dirTime.sec ||
+        o.listedTime.nsec != dirTime.nsec || dirTime.sec == 0)
+        return false;
+    if (!reserve_entries(p, o.count)) return false;
+    for (int k = 0; k < o.count; k++) {
+        const FileEntry* from = o.entries[k];
+        FileEntry* e = new_entry(from->name);
+        if (!e) {
+            free_entries(p);
+            return false;
+        }
+        char* name = e->name;
+        *e = *from;
+        e->name = name;
+        e->tagged = false;
+        if (e->attributes & ATTR_DIRECTORY) {
+            e->size = 0;
+            e->sizeKnown = false;
+        }
+        p.entries[p.count++] = e;
+    }
+    return true;
+}
+
+void finish_reading(Panel& p, int i, std::vector<FileEntry*>& carried, bool haveName,
+                    const char* remembered);
+
 std::string shown_count(int32_t count) {
     return "Listed: " + format_number(uint64_t(count), 13) + " entries";
 }
@@ -156,6 +198,17 @@ void read_directory(Panel& p) {
     p.count = 0;
     p.taggedCount = 0;
     p.taggedBytes = 0;
+    p.listedAt = 0;
+    FileInfo dirInfo;
+    FileTime dirTime;
+    if (failure == 0 && query_path_info(p.path, dirInfo) == 0) dirTime = dirInfo.mtime;
+    if (failure == 0 && share_listing(p, panels[1 - i], dirTime)) {
+        p.truncated = false;
+        p.listedTime = dirTime;
+        p.listedAt = term_now_ms() | 1;
+        finish_reading(p, i, carried, haveName, remembered);
+        return;
+    }
     std::string pattern = p.path;
     if (pattern.empty() || pattern.back() != '\\') pattern += '\\';
     pattern += '*';
@@ -213,6 +266,16 @@ void read_directory(Panel& p) {
         message_box("Not enough memory to list every entry", shown_count(p.count).c_str(), 0);
     else if (p.truncated)
         message_box("Error reading directory", shown_count(p.count).c_str(), 0);
+    p.listedTime = dirTime;
+    p.listedAt = p.truncated ? 0 : term_now_ms() | 1;
+    finish_reading(p, i, carried, haveName, remembered);
+}
+
+namespace {
+
+// Sorting, tags carried over and the cursor of a listing just made.
+void finish_reading(Panel& p, int i, std::vector<FileEntry*>& carried, bool haveName,
+                    const char* remembered) {
     sort_panel(p);
     retag(p, carried);
     for (FileEntry* c : carried)
@@ -231,6 +294,8 @@ void read_directory(Panel& p) {
         place_cursor_on_name(p, remembered);
     }
 }
+
+} // namespace
 
 void change_directory(Panel* ps, int i, const char* name, bool keepTags) {
     Panel& p = ps[i];

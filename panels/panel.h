@@ -54,6 +54,8 @@ struct Panel {
     bool showing = false;
     bool rereadPending = false;
     bool truncated = false; // the last reading stopped before the directory's end
+    FileTime listedTime;    // the directory's modification time when it was last read
+    uint32_t listedAt = 0;  // when (term_now_ms) it was last read; 0: no listing to share
     bool keepHidden = false;
     Window* window = nullptr;
     PositionSlot positionStack[POSITION_STACK] = {};

@@ -16,6 +16,7 @@
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/xattr.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/files_host.h"
@@ -157,7 +158,7 @@ void fill_from_stat(const struct stat& st, FileInfo& fi) {
     fi.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
     fi.allocated = uint64_t(st.st_blocks) * 512;
     fi.mode = st.st_mode & 07777;
-    uid_t euid = geteuid();
+    static const uid_t euid = geteuid(); // the program never changes its user
     fi.executable = !dir && may(st, 1, euid);
     fi.mtime = {int64_t(st.st_mtim.tv_sec), int32_t(st.st_mtim.tv_nsec)};
     fi.atime = {int64_t(st.st_atim.tv_sec), int32_t(st.st_atim.tv_nsec)};
@@ -170,15 +171,49 @@ void fill_from_stat(const struct stat& st, FileInfo& fi) {
         fi.attributes |= ATTR_HIDDEN;
 }
 
-// Information of hostPath (its last component named name), links followed.
-int info_of_host(const std::string& hostPath, const std::string& name, bool fat, FileInfo& fi) {
+// The stored flags of an entry of an open directory, without walking its
+// path again where the kernel can (getxattrat, Linux 6.13); -1 where it cannot.
+int stored_flags_at(int dirFd, const char* hostName) {
+#if defined(__x86_64__) || defined(__aarch64__)
+    static bool unavailable = false;
+    if (unavailable) return -1;
+    struct {
+        uint64_t value;
+        uint32_t size;
+        uint32_t flags;
+    } args;
+    char buf[16];
+    args.value = uint64_t(uintptr_t(buf));
+    args.size = sizeof buf;
+    args.flags = 0;
+    constexpr long getxattrat_call = 464;
+    long n = syscall(getxattrat_call, dirFd, hostName, 0, kAttribXattr, &args, sizeof args);
+    if (n >= 0) return n > 0 ? flags_from_text(buf, size_t(n)) : 0;
+    if (errno == ENOSYS || errno == EINVAL || errno == EPERM) {
+        unavailable = errno == ENOSYS;
+        return -1;
+    }
+    return 0; // no flags stored (ENODATA, ENOTSUP, ...)
+#else
+    (void)dirFd;
+    (void)hostName;
+    return -1;
+#endif
+}
+
+// Information of hostPath (its last component named name), links followed;
+// with dirFd the entry is looked at as hostName in that open directory.
+int info_of_host(const std::string& hostPath, const std::string& name, bool fat, FileInfo& fi,
+                 int dirFd = -1, const char* hostName = nullptr) {
     fi = FileInfo();
     fi.name = program_name(name);
     struct stat lst, st;
-    if (lstat(hostPath.c_str(), &lst) != 0) return error_for_path(errno, hostPath);
+    int at = dirFd >= 0 && hostName ? dirFd : AT_FDCWD;
+    const char* entry = at == AT_FDCWD ? hostPath.c_str() : hostName;
+    if (fstatat(at, entry, &lst, AT_SYMLINK_NOFOLLOW) != 0) return error_for_path(errno, hostPath);
     if (S_ISLNK(lst.st_mode)) {
         fi.isLink = true;
-        if (stat(hostPath.c_str(), &st) != 0) {
+        if (fstatat(at, entry, &st, 0) != 0) {
             // Dangling: the link's own dates, nothing behind it.
             fill_from_stat(lst, fi);
             fi.kind = FileKind::Missing;
@@ -191,9 +226,14 @@ int info_of_host(const std::string& hostPath, const std::string& name, bool fat,
         st = lst;
     }
     fill_from_stat(st, fi);
-    Target t;
-    t.path = hostPath;
-    if (S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) fi.attributes |= stored_flags(t, fat);
+    if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode)) return 0;
+    int flags = !fat && at != AT_FDCWD ? stored_flags_at(at, entry) : -1;
+    if (flags < 0) {
+        Target t;
+        t.path = hostPath;
+        flags = stored_flags(t, fat);
+    }
+    fi.attributes |= uint16_t(flags);
     return 0;
 }
 
@@ -444,6 +484,12 @@ int collect(FindState& fs, std::vector<FileInfo>& records, int maxRecords) {
                 continue;
             name = program_name(e->d_name);
             if (is_dot_or_dotdot(name) || !find_pattern_match(fs.pattern, name)) continue;
+            std::string host = (fs.hostDir == "/" ? "/" : fs.hostDir + "/") + e->d_name;
+            FileInfo fi;
+            if (info_of_host(host, name, fs.fat, fi, dirfd(fs.dir), e->d_name) != 0) continue;
+            if (!mask_accepts(fs.mask, fi.attributes)) continue;
+            records.push_back(std::move(fi));
+            continue;
         } else {
             break;
         }
