@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/strings.h"
 #include "panels/info.h"
+#include "panels/sort.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
 
@@ -305,6 +306,13 @@ void draw_panel(Panel& p) {
         for (int c : full_columns(wide))
             if (c < W - 1) bottom[size_t(c)] = TEE_UP;
     put_text(1, L + 4, bottom.c_str());
+    // A panel that shows only part of its directory says so.
+    std::string filter = p.style == STYLE_TREE ? "*" : filter_text(p);
+    if (filter != "*" && W > 8) {
+        std::string mark = " " + filter + " ";
+        if (int(mark.size()) > W - 4) mark = mark.substr(0, size_t(W - 5)) + "\x10 ";
+        put_text(W / 2 - int(mark.size()) / 2 + 1, L + 4, mark.c_str());
+    }
     if (p.count > 0 && p.top + p.cursorRow >= p.count) {
         int last = p.count - 1;
         if (last < p.pageSize) {

@@ -10,8 +10,8 @@
 
 void filter_dialog(int side) {
     char text[256];
-    const char* current = side == 0 ? settings.leftfilter : settings.rightfilter;
-    snprintf(text, sizeof text, "%s", current ? current : "");
+    // The filter of the panel on that side now (panels swap with Ctrl-U).
+    snprintf(text, sizeof text, "%s", filter_text(panels[side]).c_str());
     {
         uint8_t col = settings.colours[COLOUR_MESSAGES];
         Window w(-1, 5, 80, 8, col, col);

@@ -303,7 +303,8 @@ void search_step(Panel& p, int c, int step) {
     size_t len = strlen(p.quickSearch);
     if (c != 0) {
         if (len + 1 >= sizeof p.quickSearch) return;
-        p.quickSearch[len] = char(c);
+        // Names carry a host backslash as "/": search for it that way.
+        p.quickSearch[len] = c == '\\' ? '/' : char(c);
         p.quickSearch[len + 1] = 0;
     }
     if (step == 0) step = 1;
@@ -425,6 +426,8 @@ void swap_panels() {
             panels[i].window = nullptr;
         }
     std::swap(panels[0], panels[1]);
+    // Each side's saved filter goes with its panel.
+    std::swap(settings.leftfilter, settings.rightfilter);
     for (int i = 0; i < 2; i++)
         if (panels[i].showing) open_panel(i);
 }

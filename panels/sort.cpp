@@ -111,6 +111,16 @@ void set_filter(Panel& p, const char* text) {
     }
 }
 
+std::string filter_text(const Panel& p) {
+    std::string text;
+    for (int i = 0; i < p.filterCount; i++) {
+        if (i) text += ' ';
+        if (p.filterExclude[i]) text += '!';
+        text += p.filterPatterns[i] ? p.filterPatterns[i] : "";
+    }
+    return text;
+}
+
 bool filter_accepts(const Panel& p, const char* name) {
     for (int i = 0; i < p.filterCount; i++)
         if (wildcard_match(p.filterPatterns[i], name)) return !p.filterExclude[i];

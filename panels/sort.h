@@ -1,5 +1,6 @@
 // Sort orders and the per-panel filter.
 #pragma once
+#include <string>
 #include "panels/panel.h"
 
 // Sort direction shared by the comparisons: +1 for modes 0..4, -1 for 5..9.
@@ -15,5 +16,7 @@ void sort_panel(Panel& p);
 void set_filter(Panel& p, const char* text);
 // True when the filter accepts the file name.
 bool filter_accepts(const Panel& p, const char* name);
+// The panel's filter as it was typed ("*" shows every file).
+std::string filter_text(const Panel& p);
 // Sort mode's ini word.
 const char* sort_mode_name(int mode);

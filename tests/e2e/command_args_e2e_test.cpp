@@ -117,3 +117,60 @@ TEST(KeptHistory, YesterdaysCommandsAreThereAfterARestart) {
 }
 
 } // namespace
+
+namespace {
+
+// A row with one byte a cell ('#' for anything not ASCII), so that columns count.
+std::string cells_of(const Term& t, int r) {
+    std::string s;
+    for (int c = 0; c < t.cols; c++) {
+        std::string cell = cell_text(t, r, c);
+        s += cell.size() == 1 ? cell : "#";
+    }
+    return s;
+}
+
+// Where a name stands: 0 left panel, 1 right panel, -1 nowhere.
+int side_of(const Term& t, const std::string& name) {
+    for (int r = 1; r < t.rows - 3; r++) {
+        size_t at = cells_of(t, r).find(name);
+        if (at != std::string::npos) return int(at) < t.cols / 2 ? 0 : 1;
+    }
+    return -1;
+}
+
+TEST(PanelFilter, MarkedInTheFrameAndKeptByItsPanelThroughSwapAndResize) {
+    TempHome home;
+    for (const char* n : {"a.txt", "b.c", "c.txt"}) put_file(home.work + "/" + n, "x");
+    Term t;
+    start_in(t, home);
+    send_key(t, Key::F9);
+    send_text(t, "l");
+    send_text(t, "l");
+    ASSERT_TRUE(wait_text(t, "Filter for left panel")) << screen_dump(t);
+    send_text(t, "*.txt");
+    send_key(t, Key::Enter);
+    auto filtered_left = [&] {
+        size_t at = cells_of(t, 22).find(" *.txt ");
+        return side_of(t, "b.c") == 1 && at != std::string::npos && at < 40;
+    };
+    ASSERT_TRUE(wait_for(t, filtered_left, 5000, "left filtered")) << screen_dump(t);
+    send(t, ctrl('u'));
+    auto filtered_right = [&](int bottom) {
+        size_t at = cells_of(t, bottom).find(" *.txt ");
+        return side_of(t, "b.c") == 0 && at != std::string::npos && int(at) > t.cols / 2;
+    };
+    ASSERT_TRUE(wait_for(t, [&] { return filtered_right(22); }, 5000, "filter went right"))
+        << screen_dump(t);
+    resize(t, 30, 100);
+    ASSERT_TRUE(wait_for(t, [&] { return filtered_right(27); }, 5000, "after a resize"))
+        << screen_dump(t);
+    // The right panel's dialog offers the right panel's filter.
+    send_key(t, Key::F9);
+    send_text(t, "r");
+    send_text(t, "l");
+    ASSERT_TRUE(wait_text(t, "Filter for right panel")) << screen_dump(t);
+    EXPECT_TRUE(screen_contains(t, "*.txt"));
+}
+
+} // namespace
