@@ -1,6 +1,7 @@
 // The information view: program, memory, the other panel's drive and directory.
 #include "panels/info.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
@@ -10,8 +11,11 @@
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
+#include "panels/directory.h"
 #include "panels/draw.h"
 #include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/ownership.h"
 #include "platform/process.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -20,6 +24,26 @@ namespace {
 
 void centred(int row, const std::string& text) {
     put_text(CENTRED, row, text.c_str());
+}
+
+// Below the rule: the mode, owner and group of the other panel's current
+// entry, and where it leads when it is a symbolic link.
+void draw_entry_facts(Panel& d, int I, int L) {
+    FileEntry* e = d.type == TYPE_FILES && d.style != STYLE_TREE ? current_entry(d) : nullptr;
+    if (!e || strcmp(e->name, "..") == 0) return;
+    std::string path = entry_program_path(d, e->name);
+    FileInfo info;
+    if (query_path_info(path, info) != 0) return;
+    std::string facts = mode_text(info.kind, info.isLink, info.mode) + "  " +
+                        user_name_of(info.uid) + " " + group_name_of(info.gid);
+    if (int(facts.size()) > I - 2) facts.resize(size_t(I - 2));
+    centred(17, facts);
+    std::string target;
+    if (L > 17 && info.isLink && read_link(path, target) == 0) {
+        std::string line = "-> " + target;
+        if (int(line.size()) > I - 2) line = line.substr(0, size_t(I - 3)) + "\x10";
+        put_text(2, 18, line.c_str());
+    }
 }
 
 } // namespace
@@ -91,6 +115,21 @@ void draw_info_view(Panel& p) {
     if (L > 9) put_text(col, 12, label);
     if (L > 10) put_text(col, 13, fs);
     if (L > 11) put_text(col, 14, serial);
+    if (L > 16) draw_entry_facts(d, I, L);
+}
+
+void draw_info_entry(Panel& p) {
+    if (!p.showing || !p.window || p.type != TYPE_INFO || listRows <= 16) return;
+    int i = &p == &panels[0] ? 0 : 1;
+    Panel& d = panels[1 - i];
+    if (d.notReady) return;
+    Window& w = *p.window;
+    int I = w.width() - 2;
+    w.select_inset(1, 1, 1, 1);
+    set_attribute(settings.colours[COLOUR_PANEL]);
+    std::string blank(size_t(I), ' ');
+    for (int r = 17; r <= std::min(listRows, 18); r++) put_text(1, r, blank.c_str());
+    draw_entry_facts(d, I, listRows);
 }
 
 void toggle_info_view(Panel* ps, int j) {

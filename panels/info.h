@@ -4,3 +4,5 @@
 
 // Draws the information view into an "info" panel.
 void draw_info_view(Panel& p);
+// Redraws the lines about the other panel's current entry (after its cursor moved).
+void draw_info_entry(Panel& p);

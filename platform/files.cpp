@@ -165,6 +165,8 @@ void fill_from_stat(const struct stat& st, FileInfo& fi) {
     fi.device = uint64_t(st.st_dev);
     fi.inode = uint64_t(st.st_ino);
     pack_date_time(fi.mtime.sec, fi.date, fi.time);
+    fi.uid = uint32_t(st.st_uid);
+    fi.gid = uint32_t(st.st_gid);
     fi.attributes = dir ? ATTR_DIRECTORY : 0;
     if (!may(st, 2, euid)) fi.attributes |= ATTR_READONLY;
     if (!fi.name.empty() && fi.name[0] == '.' && !is_dot_or_dotdot(fi.name))

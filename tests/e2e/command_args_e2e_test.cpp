@@ -2,6 +2,7 @@
 // directories for the panels, --help, --version and unknown long options.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -171,6 +172,42 @@ TEST(PanelFilter, MarkedInTheFrameAndKeptByItsPanelThroughSwapAndResize) {
     send_text(t, "l");
     ASSERT_TRUE(wait_text(t, "Filter for right panel")) << screen_dump(t);
     EXPECT_TRUE(screen_contains(t, "*.txt"));
+}
+
+} // namespace
+
+namespace {
+
+TEST(InfoView, ShowsModeOwnerAndLinkTargetOfTheCurrentEntry) {
+    TempHome home;
+    put_file(home.work + "/run.sh", "#!/bin/sh\n");
+    chmod((home.work + "/run.sh").c_str(), 0754);
+    ASSERT_EQ(symlink("run.sh", (home.work + "/to_run").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (home.work + "/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((home.work + "/pipe").c_str(), 0640), 0);
+    Term t;
+    start_in(t, home);
+    send(t, ctrl('l')); // the right panel becomes the information view
+    ASSERT_TRUE(wait_text(t, "Dirdeck/2, Version 1.21"));
+    // Sorted: .., dangling, pipe, run.sh, to_run.
+    struct Step {
+        const char* facts;
+        const char* target;
+    } steps[] = {
+        {"lrwxrwxrwx", "-> nowhere"},
+        {"prw-r-----", nullptr},
+        {"-rwxr-xr--", nullptr},
+        {"-rwxr-xr--", "-> run.sh"},
+    };
+    for (const Step& s : steps) {
+        send_key(t, Key::Down);
+        ASSERT_TRUE(wait_for(t, [&] {
+            std::string facts = row_text(t, 17), next = row_text(t, 18);
+            return facts.find(s.facts) != std::string::npos &&
+                   (s.target ? next.find(s.target) != std::string::npos
+                             : next.find("->") == std::string::npos);
+        })) << s.facts << "\n" << screen_dump(t);
+    }
 }
 
 } // namespace
