@@ -161,13 +161,19 @@ void pool_close(Pool& pool) {
 void* pool_alloc(Pool& pool, size_t n) {
     uint32_t need = pool_block_size(n);
     if (!need || !pool.base) return nullptr;
-    char* cur = pool.head;
+    if (pool.head == pool.top) pool.spareMax = 0;
+    // First fit: where no other free block is large enough, that is the top one.
+    char* cur = need > pool.spareMax ? pool.top : pool.head;
+    bool passedFitting = false; // a block large enough was passed over for a boundary
     for (;;) {
         while (need > size_of(cur)) {
             if (cur == pool.top) {
                 if (!grow(pool)) return nullptr;
             } else {
                 cur = at(pool, links(cur)->next);
+                // Every other free block was looked at and none is this large.
+                if (cur == pool.top && !passedFitting && need - 1 < pool.spareMax)
+                    pool.spareMax = need - 1;
             }
         }
         uint32_t inRegion = off(pool, cur) % POOL_STEP;
@@ -179,6 +185,7 @@ void* pool_alloc(Pool& pool, size_t n) {
             if (cur == pool.top) {
                 if (!grow(pool)) return nullptr;
             } else {
+                passedFitting = true;
                 cur = at(pool, links(cur)->next);
             }
             continue;
@@ -188,6 +195,7 @@ void* pool_alloc(Pool& pool, size_t n) {
         hdr(nb)->prev = gap;
         hdr(nb)->size = size_of(cur) - gap;
         hdr(cur)->size = gap;
+        if (gap > pool.spareMax) pool.spareMax = gap;
         if (cur == pool.top) {
             insert_after(pool, cur, nb);
             pool.top = nb;
@@ -255,6 +263,7 @@ void pool_free(Pool& pool, void* p) {
     POOL_POISON(blk + MIN_BLOCK, size_of(blk) - MIN_BLOCK);
     if (blk != pool.top) {
         hdr(blk + size_of(blk))->prev = size_of(blk);
+        if (size_of(blk) > pool.spareMax) pool.spareMax = size_of(blk);
         return;
     }
     uint32_t size = size_of(blk);

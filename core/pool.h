@@ -24,6 +24,7 @@ struct Pool {
     uint32_t committed = 0; // bytes committed from base, a multiple of 64 KB
     char* head = nullptr;   // first block of the free list
     char* top = nullptr;    // the free block ending at the committed end
+    uint32_t spareMax = 0;  // no free block but the top one is larger (a bound, not exact)
 };
 
 // What a walk over the blocks reports about one block.
