@@ -147,8 +147,8 @@ void copy_move_command(Panel* ps, int active, bool move) {
         if (slash && destination.back() != '\\') destination += '\\';
     }
 
-    size_of_tagged(p);
     CopyProgress progress;
+    progress.filesTotal = size_of_tagged(p);
     DescriptionFile descriptions = open_descriptions(p.path);
     DescriptionFile* stream = &descriptions;
     operationState = OP_RUNNING;

@@ -371,5 +371,7 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
         if (!overwrite) return ERR_ACCESS_DENIED;
         if (same_file(source, target)) return ERR_ACCESS_DENIED;
     }
-    return copy_file(source, target, overwrite, progress, ui, record);
+    rc = copy_file(source, target, overwrite, progress, ui, record);
+    if (rc == 0 && progress) progress->filesDone++;
+    return rc;
 }

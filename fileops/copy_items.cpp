@@ -154,8 +154,12 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
     bool overwriteThis = false;
     bool seenMissing = !existed; // only for the first attempt: a retry looks again
     uint64_t startDone = progress ? progress->done : 0;
+    uint64_t startFiles = progress ? progress->filesDone : 0;
     for (;;) {
-        if (progress) progress->done = startDone;
+        if (progress) {
+            progress->done = startDone;
+            progress->filesDone = startFiles;
+        }
         CopyRecord record;
         record.targetSeenMissing = seenMissing;
         record.flush = hints.flush;
@@ -192,6 +196,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
     bool overwriteThis = false;
     uint64_t startDone = progress ? progress->done : 0;
     uint64_t startTotal = progress ? progress->total : 0;
+    uint64_t startFiles = progress ? progress->filesDone : 0;
     for (;;) {
         int rc;
         CopyRecord record;
@@ -200,12 +205,14 @@ int move_item(const std::string& source, const std::string& target, int k, int n
             if (progress) {
                 progress->done = uint64_t(k);
                 progress->total = uint64_t(n);
+                progress->itemCount = true;
                 if (ui.show_progress) ui.show_progress(ui.context, *progress);
             }
             rc = move_path(source, target);
             if (progress) {
                 progress->done = startDone;
                 progress->total = startTotal;
+                progress->itemCount = false;
             }
             if (rc == 0) {
                 move_description(source, target, stream);
@@ -221,6 +228,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
             if (progress) {
                 progress->done = startDone;
                 progress->total = startTotal;
+                progress->filesDone = startFiles;
             }
             record.verify = true;
             record.flush = true;

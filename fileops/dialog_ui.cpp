@@ -1,6 +1,7 @@
 // Windows and boxes of the file operations.
 #include "fileops/dialog_ui.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -10,6 +11,7 @@
 #include "core/globals.h"
 #include "core/pool.h"
 #include "core/strings.h"
+#include "fileops/progress_figures.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
 #include "tree/escape_poll.h"
@@ -19,11 +21,16 @@
 namespace {
 
 constexpr int NAME_SHOWN = 76;
+constexpr int FIGURES_WIDTH = 50; // room for the figures line of a copy window
+constexpr uint64_t BAR_REDRAW_MS = 100;
 
-// One copy or move window with its bar.
+// One copy or move window with its bar and figures.
 struct ItemWindow {
     Window* window = nullptr;
     int barFilled = -1;
+    bool drawn = false;
+    uint64_t drawnMs = 0;
+    bool figuresShown = false;
 };
 
 struct DialogState {
@@ -32,7 +39,13 @@ struct DialogState {
     int deleteWidth = 0;
     std::vector<Window*> removing;
     std::string namesFrom; // with a trailing backslash, or empty
+    RateMeter meter;       // the throughput of the command running
 } state;
+
+uint64_t now_ms() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 uint8_t colour(int slot) { return settings.colours[slot]; }
 
@@ -55,11 +68,11 @@ void begin_item(void*, const char* title, const std::string& source, const std::
     std::string from = shown(source, tail), to = shown(target, tail);
     char count[48] = "";
     if (n > 1) snprintf(count, sizeof count, "(%d of %d)", k, n);
-    int w = 35;
+    int w = FIGURES_WIDTH;
     for (int len : {int(from.size()), int(to.size()), int(strlen(count))})
         if (len > w) w = len;
     ItemWindow item;
-    item.window = open_window(w + (w % 2) + 4, 6, 13, COLOUR_MESSAGES);
+    item.window = open_window(w + (w % 2) + 4, 6, 14, COLOUR_MESSAGES);
     if (item.window) {
         put_text(CENTRED, 1, title);
         put_text(CENTRED, 2, from.c_str());
@@ -81,14 +94,31 @@ void show_progress(void*, const CopyProgress& progress) {
     ItemWindow& item = state.items.back();
     Window* win = item.window;
     if (!win) return;
+    // At most one redraw every BAR_REDRAW_MS, and the last one.
+    uint64_t now = now_ms();
+    bool complete = progress.done >= progress.total;
+    if (item.drawn && now - item.drawnMs < BAR_REDRAW_MS && !complete) return;
+    item.drawn = true;
+    item.drawnMs = now;
     int w = win->right - win->left - 3;
     int filled = progress_filled(progress.done, progress.total, w);
-    if (filled == item.barFilled) return;
-    item.barFilled = filled;
-    std::string bar(size_t(filled), '\xDB');
-    bar.append(size_t(w - filled), '\xB0');
+    if (filled != item.barFilled) {
+        item.barFilled = filled;
+        std::string bar(size_t(filled), '\xDB');
+        bar.append(size_t(w - filled), '\xB0');
+        win->select_inset(1, 1, 1, 1);
+        put_text(2, 6, bar.c_str());
+    }
+    if (progress.itemCount) return;
+    // The figures change once a second.
+    if (!rate_sample(state.meter, now, progress.done) && item.figuresShown) return;
+    item.figuresShown = true;
+    std::string figures = progress_figures(progress, state.meter);
+    if (int(figures.size()) > w) figures.resize(size_t(w));
     win->select_inset(1, 1, 1, 1);
-    put_text(2, 6, bar.c_str());
+    move_cursor(1, 7);
+    clear_to_line_end();
+    put_text(CENTRED, 7, figures.c_str());
 }
 
 void close_delete_window() {
@@ -200,6 +230,7 @@ std::string name_shown(const std::string& name) {
 
 void close_dialog_windows() {
     state.namesFrom.clear();
+    state.meter = RateMeter{};
     while (!state.removing.empty()) show_removing(nullptr, "", false);
     while (!state.items.empty()) end_item(nullptr);
     close_delete_window();

@@ -16,6 +16,9 @@
 struct CopyProgress {
     uint64_t done = 0;
     uint64_t total = 0;
+    uint64_t filesDone = 0;  // files copied so far
+    uint64_t filesTotal = 0; // files to copy; 0 when not known
+    bool itemCount = false;  // done and total count items (renames), not bytes
 };
 
 // Modes of delete_file.
