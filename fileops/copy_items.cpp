@@ -17,10 +17,11 @@ int ask(const FileOpUi& ui, const char* line1, const std::string& line2, int kin
 }
 
 // The overwrite question: 'y' overwrite, 's' leave, 27 stop.
-int ask_overwrite(const FileOpUi& ui, const std::string& target) {
+int ask_overwrite(const FileOpUi& ui, const std::string& source, const std::string& target) {
     if (overwriteAll) return 'y';
     for (;;) {
-        int answer = ask(ui, "File already exists, Overwrite?", target, 2);
+        int answer = ui.ask_overwrite ? ui.ask_overwrite(ui.context, source, target)
+                                      : ask(ui, "File already exists, Overwrite?", target, 2);
         switch (answer) {
         case 'y':
             return 'y';
@@ -174,7 +175,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
         if (rc == 1) return 1;
         if (rc == ERR_CIRCULARITY_REQUESTED) return refuse_circular(ui, source);
         if (rc == ERR_ACCESS_DENIED && record.targetExists && !overwriteThis) {
-            int answer = ask_overwrite(ui, target);
+            int answer = ask_overwrite(ui, source, target);
             if (answer == 27) return -1;
             if (answer != 'y') return ERR_ACCESS_DENIED;
             overwriteThis = true;
@@ -248,7 +249,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
         if (rc == -1 || rc == -2) return -1;
         if (rc == 1) return 1;
         if (rc == ERR_ACCESS_DENIED && record.targetExists && !overwriteThis) {
-            int answer = ask_overwrite(ui, target);
+            int answer = ask_overwrite(ui, source, target);
             if (answer == 27) return -1;
             if (answer != 'y') return ERR_ACCESS_DENIED;
             overwriteThis = true;

@@ -11,6 +11,8 @@
 #include "core/globals.h"
 #include "core/pool.h"
 #include "core/strings.h"
+#include "panels/draw.h"
+#include "platform/files.h"
 #include "fileops/progress_figures.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
@@ -169,8 +171,53 @@ void show_removing(void*, const std::string& name, bool open) {
     state.removing.push_back(win);
 }
 
+} // namespace
+
+std::string overwrite_file_line(const char* label, const std::string& path) {
+    FileInfo info;
+    char text[96];
+    if (query_path_info(path, info) != 0) {
+        snprintf(text, sizeof text, "%-9s (cannot be read)", label);
+        return text;
+    }
+    char date[16], time[8];
+    format_entry_date(info.date, date);
+    format_entry_time(info.time, settings.timemode, time);
+    snprintf(text, sizeof text, "%-9s %15s bytes  %s %s", label,
+             format_number(info.size, 15).c_str(), date, time);
+    return text;
+}
+
+namespace {
+
 int ask(void*, const char* line1, const std::string& line2, int kind) {
     return message_box(line1, name_shown(line2).c_str(), kind);
+}
+
+int ask_overwrite(void*, const std::string& source, const std::string& target) {
+    std::string lines[2] = {overwrite_file_line("New:", source), overwrite_file_line("Existing:", target)};
+    std::string name = shown(target, false);
+    int w = 40;
+    for (int len : {int(name.size()), int(lines[0].size()), int(lines[1].size())})
+        if (len > w) w = len;
+    w = w + (w % 2) + 2;
+    uint8_t c = colour(COLOUR_ERRORS);
+    Window win(-1, 7, w + 2, 14, c, c);
+    put_text(CENTRED, 1, "File already exists, Overwrite?");
+    put_text(CENTRED, 2, name.c_str());
+    put_text(2, 3, lines[0].c_str());
+    put_text(2, 4, lines[1].c_str());
+    int m = w / 2;
+    win.add_button(m - 18, 6, "OK", 13);
+    win.add_button(m - 10, 6, "Cancel", 27);
+    win.add_button(m + 2, 6, "Skip", 's');
+    win.add_button(m + 12, 6, "All", 'a');
+    int r;
+    do r = win.run_buttons();
+    while (r == SHIFT_CHANGE);
+    if (r == 13) r = 'y';
+    if (r < 0) return ' ';
+    return r & 0xFF;
 }
 
 int ask_tree(void*, const std::string& name) {
@@ -203,7 +250,7 @@ bool stop_requested(void*) { return user_stop_requested(); }
 
 const FileOpUi dialogs = {
     nullptr,      begin_item, end_item, show_progress, show_deleting,
-    show_removing, ask,       ask_tree, stop_requested,
+    show_removing, ask,       ask_overwrite, ask_tree, stop_requested,
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 // clock is driven by the bytes copied (a copy throttled to a known rate).
 #include <gtest/gtest.h>
 
+#include "fileops/dialog_ui.h"
 #include "fileops/engine.h"
 #include "fileops/progress_figures.h"
 #include "fileops_fixture.h"
@@ -86,4 +87,38 @@ TEST_F(ProgressTest, AThrottledCopyShowsItsRateTimeLeftAndFiles) {
         }
     EXPECT_TRUE(sawMiddle);
     EXPECT_NE(figures.back().find("4.0 MB/s"), std::string::npos) << figures.back();
+}
+
+namespace {
+
+std::vector<std::string> overwriteAsked; // "source|target" of each overwrite question
+
+int record_overwrite(void*, const std::string& source, const std::string& target) {
+    overwriteAsked.push_back(source + "|" + target);
+    return 's';
+}
+
+} // namespace
+
+TEST_F(ProgressTest, TheOverwriteQuestionIsGivenBothFiles) {
+    write_file(tmp / "new.txt", std::string(1234567, 'n'));
+    write_file(tmp / "old.txt", "old");
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "old.txt").c_str(), old, 0), 0);
+    overwriteAsked.clear();
+    script.ui.ask_overwrite = record_overwrite;
+    CopyProgress progress;
+    progress.total = 1234567;
+    EXPECT_EQ(copy_one(P("new.txt"), P("old.txt"), 1, 1, &progress, nullptr, script.ui),
+              ERR_ACCESS_DENIED) << "skipped";
+    EXPECT_EQ(overwriteAsked, std::vector<std::string>{P("new.txt") + "|" + P("old.txt")});
+    EXPECT_EQ(read_file(tmp / "old.txt"), "old");
+    // The lines of the question: sizes, and times that tell the two apart.
+    std::string newLine = overwrite_file_line("New:", P("new.txt"));
+    std::string oldLine = overwrite_file_line("Existing:", P("old.txt"));
+    EXPECT_EQ(newLine.rfind("New:      ", 0), 0u) << newLine;
+    EXPECT_NE(newLine.find(" 1,234,567 bytes  "), std::string::npos) << newLine;
+    EXPECT_NE(oldLine.find(" 3 bytes  "), std::string::npos) << oldLine;
+    EXPECT_NE(newLine.substr(newLine.find("bytes")), oldLine.substr(oldLine.find("bytes")));
+    EXPECT_NE(overwrite_file_line("New:", P("missing")).find("(cannot be read)"), std::string::npos);
 }

@@ -219,3 +219,23 @@ TEST(FileCommands, EscDuringALargeCopyLeavesNoPartialFile) {
 }
 
 } // namespace
+
+TEST(FileCommands, TheOverwriteQuestionShowsBothFiles) {
+    Dk dk;
+    make_file(dk.path("beta/readme.txt"), "an older and longer text\n");
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    cursor_to(dk, 4);
+    send_key(dk.t, Key::F5);
+    ASSERT_TRUE(wait_text(dk.t, "Copy \"readme.txt\" to"));
+    send_text(dk.t, "beta");
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_text(dk.t, "File already exists, Overwrite?"));
+    ASSERT_TRUE(wait_text(dk.t, "New:"));
+    EXPECT_TRUE(screen_contains(dk.t, " 6 bytes  "));
+    EXPECT_TRUE(screen_contains(dk.t, "Existing:"));
+    EXPECT_TRUE(screen_contains(dk.t, " 25 bytes  "));
+    send_text(dk.t, "s");
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Existing:"); }, 5000,
+                         "the question gone"));
+    EXPECT_EQ(slurp(dk.path("beta/readme.txt")), "an older and longer text\n");
+}
