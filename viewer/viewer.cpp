@@ -493,6 +493,7 @@ int view_file(const char* name) {
         if (key == 27 || key == KEY_F10) break;
         follow_resize(v);
         do_key(v, key);
+        follow_resize(v); // a dialog of the command may have seen the resize
         check_file(v);
         draw_view_status(v);
     }

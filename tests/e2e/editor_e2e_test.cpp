@@ -296,3 +296,28 @@ TEST(EditorE2e, AResizedTerminalIsUsedWhole) {
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
 }
+
+TEST(EditorE2e, AMessageBoxMovesIntoAShrunkScreen) {
+    std::string original = "some text\n";
+    Editor ed("box.txt", &original);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "some text"));
+    send_key(t, Key::F7);
+    ASSERT_TRUE(wait_text(t, "Search for:"));
+    send_text(t, "absent");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_text(t, "String not found")); // rows 8 to 12, columns 31 to 50
+    resize(t, 10, 40);
+    ASSERT_TRUE(wait_for(t,
+                         [&] {
+                             return screen_contains(t, "String not found") &&
+                                    screen_contains(t, "[ OK ]");
+                         },
+                         5000, "the whole box on the smaller screen"));
+    send_key(t, Key::Enter);
+    // Four columns a label at 40 columns.
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 9).find("10Qu") != std::string::npos; },
+                         5000, "the editor laid out again"));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+}

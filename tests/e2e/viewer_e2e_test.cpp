@@ -418,3 +418,27 @@ TEST(ViewerE2E, AResizedTerminalIsUsedWhole) {
     send_key(v.t, Key::Esc);
     EXPECT_EQ(wait_exit(v.t), 0);
 }
+
+TEST(ViewerE2E, AMessageBoxMovesIntoAShrunkScreen) {
+    std::string text = numbered_lines(30);
+    Viewer v("box.txt", &text);
+    ASSERT_TRUE(wait_text(v.t, "line 001"));
+    send_key(v.t, Key::F7);
+    ASSERT_TRUE(wait_text(v.t, "Search for:"));
+    send_text(v.t, "absent");
+    send_key(v.t, Key::Enter);
+    ASSERT_TRUE(wait_text(v.t, "String not found"));
+    resize(v.t, 10, 40);
+    ASSERT_TRUE(wait_for(v.t,
+                         [&] {
+                             return screen_contains(v.t, "String not found") &&
+                                    screen_contains(v.t, "[ OK ]");
+                         },
+                         5000, "the whole box on the smaller screen"));
+    send_key(v.t, Key::Enter);
+    ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 9).find("10Qu") != std::string::npos; },
+                         5000, "the viewer laid out again"));
+    EXPECT_EQ(row_text(v.t, 8).substr(0, 8), "line 008");
+    send_key(v.t, Key::Esc);
+    EXPECT_EQ(wait_exit(v.t), 0);
+}
