@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "fileops/commands.h"
 #include "fileops/dialog_ui.h"
+#include "fileops/fidelity.h"
 #include "fileops/engine.h"
 #include "fileops/panel_items.h"
 #include "fileops/paths.h"
@@ -188,6 +189,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
         }
     }
     operationState = OP_IDLE;
+    report_not_kept(ui);
     close_dialog_windows();
     if (treeMoved && holder.tree) write_tree_cache(holder);
     if (stream) close_descriptions(*stream);
