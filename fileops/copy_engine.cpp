@@ -147,10 +147,10 @@ int read_and_write(FileHandle in, FileHandle out, CopyProgress* progress, const 
     return rc;
 }
 
-// Gives out the owner and group of in when they differ; notes it when it cannot.
-void keep_owner(FileHandle in, FileHandle out) {
-    HostIdentity from, to;
-    if (host_identity(in, from) != 0 || host_identity(out, to) != 0) return;
+// Gives out the owner and group of the source (from) when they differ; notes it when it cannot.
+void keep_owner(const HostIdentity& from, FileHandle out) {
+    HostIdentity to;
+    if (host_identity(out, to) != 0) return;
     if ((from.uid != to.uid || from.gid != to.gid) && set_owner(out, from.uid, from.gid) != 0)
         note_not_kept(LOSS_OWNER);
 }
@@ -196,6 +196,14 @@ int copy_data(FileHandle in, FileHandle out, uint64_t expected, bool sparse,
     return read_and_write(in, out, progress, ui, copied, readFailed);
 }
 
+// A second name of an inode copied before becomes a second name of its copy;
+// 0, or an error code when the link cannot be made (the file is then copied).
+int link_to_copy(const std::string& first, const std::string& target, bool overwrite,
+                 const FileOpUi& ui, CopyRecord& record) {
+    return put_in_place([&] { return make_hard_link(first, target); }, target, overwrite, ui,
+                        record);
+}
+
 int copy_file(const std::string& source, const std::string& target, bool overwrite,
               CopyProgress* progress, const FileOpUi& ui, CopyRecord& record) {
     FileHandle in;
@@ -203,6 +211,20 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     if (rc) {
         record.sourceFault = true;
         return rc;
+    }
+    // Names of one inode stay names of one inode.
+    HostIdentity id;
+    bool known = host_identity(in, id) == 0;
+    bool linked = known && id.links > 1;
+    std::string first = linked ? copied_inode_target(id) : std::string();
+    if (!first.empty()) {
+        rc = link_to_copy(first, target, overwrite, ui, record);
+        if (rc == 0 || rc == -1 || record.targetExists) {
+            file_close(in);
+            if (rc == 0 && progress) progress->done += record.source.size;
+            return rc;
+        }
+        note_not_kept(LOSS_HARD_LINKS);
     }
     // A move compares the open file with itself after the reading; a copy
     // takes what the path query gave.
@@ -216,7 +238,7 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         return rc;
     }
     // Holes stay holes: such a file gets no room set aside beforehand.
-    bool sparse = before.allocated < before.size && file_has_holes(in, before.size);
+    bool sparse = known && id.blocks * 512 < id.size && file_has_holes(in, before.size);
     std::string temporary; // stays empty for a file without a name
     FileHandle out;
     if (before.size >= UNNAMED_BELOW || file_create_unnamed(target, out) != 0) {
@@ -245,7 +267,8 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         record.changed = after.size != before.size || after.mtime.sec != before.mtime.sec ||
                          after.mtime.nsec != before.mtime.nsec || copied != before.size;
     }
-    if (rc == 0) keep_owner(in, out);
+    if (rc == 0 && known) keep_owner(id, out);
+    if (rc == 0 && linked && first.empty()) remember_copied_inode(id, target);
     file_close(in);
     // A move removes the source next: the copy must be on the disk first.
     if (rc == 0 && record.flush) rc = file_flush(out);
@@ -330,13 +353,6 @@ int copy_special(const std::string& source, const std::string& target, bool over
     return 0;
 }
 
-// A second name of an inode copied before becomes a second name of its copy;
-// 0, or an error code when the link cannot be made (the file is then copied).
-int link_to_copy(const std::string& first, const std::string& target, bool overwrite,
-                 const FileOpUi& ui, CopyRecord& record) {
-    return put_in_place([&] { return make_hard_link(first, target); }, target, overwrite, ui,
-                        record);
-}
 
 int copy_directory(const std::string& source, const std::string& target, bool overwrite,
                    CopyProgress* progress, const FileOpUi& ui, const FileInfo& sourceInfo,
@@ -434,24 +450,7 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
         if (!overwrite) return ERR_ACCESS_DENIED;
         if (same_file(source, target)) return ERR_ACCESS_DENIED;
     }
-    // Names of one inode stay names of one inode.
-    HostIdentity id;
-    bool linked = host_identity(source, id) == 0 && id.links > 1;
-    std::string first = linked ? copied_inode_target(id) : std::string();
-    if (!first.empty()) {
-        rc = link_to_copy(first, target, overwrite, ui, record);
-        if (rc == 0) {
-            if (progress) {
-                progress->done += info.size;
-                progress->filesDone++;
-            }
-            return 0;
-        }
-        if (rc == -1 || record.targetExists) return rc;
-        note_not_kept(LOSS_HARD_LINKS);
-    }
     rc = copy_file(source, target, overwrite, progress, ui, record);
-    if (rc == 0 && linked && first.empty()) remember_copied_inode(id, target);
     if (rc == 0 && progress) progress->filesDone++;
     return rc;
 }
