@@ -193,6 +193,7 @@ int edit_file(const char* path) {
             select_text_area();
             run_editor();
             release_text();
+            undo_reset(); // the history goes with the text
         }
         settings.clock = clock;
     }

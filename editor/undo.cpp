@@ -92,8 +92,8 @@ bool move_step(std::vector<UndoStep>& from, std::vector<UndoStep>& to) {
 
 void undo_reset() {
     UndoHistory& h = undoHistory;
-    h.undo.clear();
-    h.redo.clear();
+    h.undo = {};
+    h.redo = {};
     h.serial = 0;
     h.savedId = 0;
     h.kind = UNDO_OTHER;

@@ -235,7 +235,8 @@ TEST(FileCommands, TheOverwriteQuestionShowsBothFiles) {
     send_text(dk.t, "beta");
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "File already exists, Overwrite?"));
-    ASSERT_TRUE(wait_text(dk.t, "New:"));
+    ASSERT_TRUE(wait_text(dk.t, "[ All ]")); // the last row of the question
+    EXPECT_TRUE(screen_contains(dk.t, "New:"));
     EXPECT_TRUE(screen_contains(dk.t, " 6 bytes  "));
     EXPECT_TRUE(screen_contains(dk.t, "Existing:"));
     EXPECT_TRUE(screen_contains(dk.t, " 25 bytes  "));
