@@ -3,6 +3,8 @@
 // (small files, where the host can) or under a temporary name beside its
 // target, and given the target's name only when it is complete, so no
 // partial file ever carries the target's name.
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -147,12 +149,14 @@ int read_and_write(FileHandle in, FileHandle out, CopyProgress* progress, const 
     return rc;
 }
 
-// Gives out the owner and group of the source (from) when they differ; notes it when it cannot.
+// Gives out the owner and group of the source (from); notes it when it cannot.
+// A new file belongs to this process's user and group: a file of those needs
+// no call, but root gives every file away (the directory may have set another group).
 void keep_owner(const HostIdentity& from, FileHandle out) {
-    HostIdentity to;
-    if (host_identity(out, to) != 0) return;
-    if ((from.uid != to.uid || from.gid != to.gid) && set_owner(out, from.uid, from.gid) != 0)
-        note_not_kept(LOSS_OWNER);
+    static const uid_t user = geteuid();
+    static const gid_t group = getegid();
+    if (user != 0 && from.uid == user && from.gid == group) return;
+    if (set_owner(out, from.uid, from.gid) != 0) note_not_kept(LOSS_OWNER);
 }
 
 // The same for paths (a link itself, not its target).
