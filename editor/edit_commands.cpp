@@ -468,6 +468,7 @@ void run_editor_command(KeyCode code, uint16_t shift) {
         break;
     case 17:
         e.quotePending = true;
+        undo_keep_run();
         break;
     case ED_ALT_I:
         autoIndent = !autoIndent;

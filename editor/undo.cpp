@@ -152,6 +152,11 @@ void undo_close_run() {
     if (!undoHistory.undo.empty()) undoHistory.undo.back().open = false;
 }
 
+void undo_keep_run() {
+    UndoHistory& h = undoHistory;
+    if (!h.undo.empty() && h.undo.back().lastSerial + 1 == h.serial) h.undo.back().lastSerial = h.serial;
+}
+
 uint64_t undo_state_id() {
     const UndoHistory& h = undoHistory;
     return h.undo.empty() ? 0 : h.undo.back().id;

@@ -58,6 +58,8 @@ void undo_note(int32_t at, int32_t oldCount, int32_t newCount);
 void undo_mark_saved();
 // Ends the current run, so that the next change starts a step of its own.
 void undo_close_run();
+// The command changes nothing but does not end a run either (Ctrl-Q before a quoted key).
+void undo_keep_run();
 // Undoes the last step; false when there is none (or memory is short).
 bool undo_last();
 // Redoes the last undone step; false when there is none.

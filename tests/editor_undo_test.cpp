@@ -57,7 +57,7 @@ const UndoCase undoCases[] = {
      3},
     {"paste over a block", "ab|cd", {{KEY_LEFT, SHIFT}, {KEY_F5}, {KEY_END}, {KEY_LEFT, SHIFT}, {KEY_F6}}, 1},
     {"enter with auto-indent", "\tfoo|bar", {{ED_ALT_I}, {13}, {13}}, 2},
-    {"tabs and quoted keys", "a|b", {{'\t'}, {17}, {27}}, 2},
+    {"tabs and quoted keys", "a|b", {{'\t'}, {17}, {27}}, 1},
 };
 
 } // namespace
