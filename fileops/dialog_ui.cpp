@@ -42,6 +42,9 @@ struct DialogState {
     std::vector<Window*> removing;
     std::string namesFrom; // with a trailing backslash, or empty
     RateMeter meter;       // the throughput of the command running
+    uint64_t deleted = 0;  // files shown in the deletion window since it opened
+    RateMeter deleteMeter; // files a second
+    bool deleteFiguresShown = false;
 } state;
 
 uint64_t now_ms() {
@@ -128,12 +131,30 @@ void close_delete_window() {
     state.deleteWindow = nullptr;
 }
 
+// The deletion window's third line: files so far and files a second, once a second.
+void show_delete_figures() {
+    Window* win = state.deleteWindow;
+    if (!win) return;
+    if (!rate_sample(state.deleteMeter, now_ms(), state.deleted) && state.deleteFiguresShown) return;
+    state.deleteFiguresShown = true;
+    std::string text = std::to_string(state.deleted) + (state.deleted == 1 ? " file" : " files");
+    if (state.deleteMeter.count >= 2)
+        text += "  " + std::to_string(uint64_t(rate_per_second(state.deleteMeter) + 0.5)) + " a second";
+    win->select_inset(1, 1, 1, 1);
+    move_cursor(1, 3);
+    clear_to_line_end();
+    put_text(CENTRED, 3, text.c_str());
+}
+
 void show_deleting(void*, const std::string& name, int mode) {
     if (mode == DELETE_CLOSE) {
         close_delete_window();
         state.deleteWidth = 0;
+        state.deleted = 0;
+        state.deleteMeter = RateMeter{};
         return;
     }
+    state.deleted++;
     std::string display = shown(name, false);
     if (state.deleteWidth == 0) state.deleteWidth = 18;
     if (int(display.size()) > state.deleteWidth) {
@@ -142,14 +163,16 @@ void show_deleting(void*, const std::string& name, int mode) {
     }
     int w = state.deleteWidth;
     if (!state.deleteWindow && mode != DELETE_SILENT) {
-        state.deleteWindow = open_window(w + (w % 2) + 4, 6, 9, COLOUR_MESSAGES);
+        state.deleteWindow = open_window(w + (w % 2) + 4, 6, 10, COLOUR_MESSAGES);
         if (state.deleteWindow) put_text(CENTRED, 1, "Deleting the file");
+        state.deleteFiguresShown = false;
     } else if (state.deleteWindow) {
         state.deleteWindow->select_inset(1, 1, 1, 1);
         move_cursor(1, 2);
         clear_to_line_end();
     }
     if (state.deleteWindow) put_text(CENTRED, 2, display.c_str());
+    show_delete_figures();
     if (mode == DELETE_SINGLE && !state.deleteWindow) state.deleteWidth = 0;
 }
 
@@ -282,6 +305,8 @@ void close_dialog_windows() {
     while (!state.items.empty()) end_item(nullptr);
     close_delete_window();
     state.deleteWidth = 0;
+    state.deleted = 0;
+    state.deleteMeter = RateMeter{};
 }
 
 bool user_stop_requested() {

@@ -82,11 +82,13 @@ TEST_F(DialogTest, DeletionWindowGrowsWithLongNames) {
     std::vector<Cell> before = snapshot();
     const FileOpUi& ui = dialog_ui();
     ui.show_deleting(ui.context, "C:\\x\\a", DELETE_BATCH);
-    // Width 18 to start: 22 columns, rows 6 to 9.
+    // Width 18 to start: 22 columns, rows 6 to 10.
     EXPECT_EQ(row_chars(5, 29, 1), "\xC9");
     EXPECT_EQ(row_chars(5, 50, 1), "\xBB");
+    EXPECT_EQ(row_chars(9, 29, 1), "\xC8");
     EXPECT_NE(row_chars(6, 30, 20).find("Deleting the file"), std::string::npos);
     EXPECT_NE(row_chars(7, 30, 20).find("C:\\x\\a"), std::string::npos);
+    EXPECT_NE(row_chars(8, 30, 20).find("1 file"), std::string::npos) << row_chars(8, 30, 20);
     std::string longName = "C:\\some\\longer\\name\\here.txt"; // 28 characters
     ui.show_deleting(ui.context, longName, DELETE_BATCH);
     EXPECT_EQ(row_chars(5, 29, 1), "\xCD");
