@@ -5,6 +5,7 @@
 
 #include "core/pool.h"
 #include "editor/line_store.h"
+#include "editor/undo.h"
 #include "platform/vm.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -124,6 +125,57 @@ void clear_lines() {
     e.lineCount = 0;
 }
 
+bool replace_lines(int32_t at, int32_t count, const std::vector<std::string>& lines,
+                   std::vector<std::string>* taken) {
+    EditorState& e = editor;
+    int32_t n = int32_t(lines.size());
+    if (n > count && !reserve_lines(n - count)) return false;
+    std::vector<char*> made(size_t(n), nullptr);
+    for (int32_t i = 0; i < n; i++) {
+        made[size_t(i)] = line_copy(lines[size_t(i)].c_str());
+        if (!made[size_t(i)]) {
+            for (char* s : made)
+                line_free(s);
+            report_no_memory();
+            return false;
+        }
+    }
+    if (taken) {
+        taken->clear();
+        for (int32_t i = at; i < at + count; i++)
+            taken->emplace_back(e.lineTable[i]);
+    }
+    for (int32_t i = at; i < at + count; i++)
+        line_free(e.lineTable[i]);
+    if (n > count) insert_entries(at + count, n - count);
+    if (n < count) remove_entries(at + n, count - n);
+    for (int32_t i = 0; i < n; i++)
+        e.lineTable[at + i] = made[size_t(i)];
+    return true;
+}
+
+void place_cursor(int32_t line, int32_t pos) {
+    EditorState& e = editor;
+    if (line >= e.lineCount) line = e.lineCount - 1;
+    if (line < 0) line = 0;
+    const char* s = e.lineTable[line];
+    int32_t len = int32_t(strlen(s));
+    if (pos > len) pos = len;
+    if (pos < 0) pos = 0;
+    int32_t h = text_rows();
+    if (line < e.topLine || line >= e.topLine + h) {
+        e.topLine = line - h / 2;
+        if (e.topLine < 0) e.topLine = 0;
+    }
+    e.viewRow = line - e.topLine;
+    e.workLineIndex = line;
+    strcpy(e.workLine, s);
+    e.cursorPos = pos;
+    e.viewCol = text_width(s, pos) - e.leftColumn;
+    e.wantedColumn = -1;
+    e.redrawAll = true;
+}
+
 bool grow_line_table() {
     EditorState& e = editor;
     if (e.lineCapacity + LINE_TABLE_STEP > LINE_TABLE_MAX) return false;
@@ -135,7 +187,7 @@ bool grow_line_table() {
 bool reserve_lines(int32_t n) {
     EditorState& e = editor;
     if (int64_t(e.lineCount) + n > LINE_TABLE_MAX) {
-        message_box("The text would have more than 8388608 lines", "", 0);
+        message_box("The text would have more than 134217728 lines", "", 0);
         return false;
     }
     while (e.lineCapacity < e.lineCount + n)
@@ -228,12 +280,14 @@ bool type_char(int c) {
     char* w = e.workLine;
     int32_t len = int32_t(strlen(w));
     if (e.overwrite && e.cursorPos < len) {
+        undo_note(e.workLineIndex, 1, 1);
         w[e.cursorPos] = char(c);
     } else {
         if (len >= MAX_LINE_LENGTH) {
             report_line_too_long();
             return false;
         }
+        undo_note(e.workLineIndex, 1, 1);
         memmove(w + e.cursorPos + 1, w + e.cursorPos, size_t(len - e.cursorPos) + 1);
         w[e.cursorPos] = char(c);
     }
@@ -256,6 +310,7 @@ bool join_next_line() {
         report_line_too_long();
         return false;
     }
+    undo_note(i, 2, 1);
     memcpy(e.workLine + len, next, nlen + 1);
     line_free(next);
     remove_entries(i + 1, 1);
@@ -272,6 +327,7 @@ void delete_char() {
         return;
     }
     if (e.cursorPos >= len) return;
+    undo_note(e.workLineIndex, 1, 1);
     memmove(e.workLine + e.cursorPos, e.workLine + e.cursorPos + 1, size_t(len - e.cursorPos));
     e.modified = true;
 }
@@ -309,6 +365,7 @@ int32_t split_line() {
         report_no_memory();
         return -1;
     }
+    undo_note(e.workLineIndex, 1, 2);
     memset(line, ' ', size_t(indent));
     memcpy(line + indent, e.workLine + e.cursorPos, size_t(tail) + 1);
     e.workLine[e.cursorPos] = 0;
@@ -332,6 +389,7 @@ void delete_word_right() {
         i++;
     while (is_word_char(uint8_t(w[i])))
         i++;
+    undo_note(e.workLineIndex, 1, 1);
     memmove(w + e.cursorPos, w + i, size_t(len - i) + 1);
     e.modified = true;
 }
@@ -347,6 +405,7 @@ void delete_word_left() {
     while (i >= 0 && is_word_char(uint8_t(w[i])))
         i--;
     int32_t start = i + 1;
+    undo_note(e.workLineIndex, 1, 1);
     memmove(w + start, w + e.cursorPos, size_t(len - e.cursorPos) + 1);
     e.cursorPos = start;
     e.viewCol = text_width(w, start) - e.leftColumn;
@@ -364,6 +423,8 @@ void delete_block() {
     if (b.endPos > lastLen) b.endPos = lastLen;
     char* joined = join_texts(first, b.startPos, last + b.endPos, lastLen - b.endPos);
     if (!joined) return;
+    if (b.startLine != b.endLine || b.startPos != b.endPos)
+        undo_note(b.startLine, b.endLine - b.startLine + 1, 1);
     for (int32_t i = b.startLine + 1; i <= b.endLine; i++)
         line_free(e.lineTable[i]);
     replace_line(b.startLine, joined);

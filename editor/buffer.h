@@ -5,6 +5,8 @@
 // leaves it (store_work_line).
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "editor/editor.h"
 
@@ -23,6 +25,15 @@ bool append_line(char* line);
 const char* line_text(int32_t i);
 // Frees every line and empties the table (the range stays reserved).
 void clear_lines();
+// Replaces lines [at, at + count) of the table by copies of lines; the old
+// texts go to taken when it is given. The working line must be stored first.
+// False (reported, nothing changed) when memory is short.
+bool replace_lines(int32_t at, int32_t count, const std::vector<std::string>& lines,
+                   std::vector<std::string>* taken);
+// Puts the cursor on (line, pos), both clamped, scrolling the view when the
+// line is off screen, and loads the line into the working line (whose
+// contents are dropped: store it first). The whole text area is redrawn.
+void place_cursor(int32_t line, int32_t pos);
 
 // Absolute column just after the first n characters of s (TAB to the next multiple of 8).
 int32_t text_width(const char* s, int32_t n);

@@ -6,6 +6,7 @@
 #include "core/pool.h"
 #include "editor/buffer.h"
 #include "editor/line_store.h"
+#include "editor/undo.h"
 
 ClipLines clipLines;
 
@@ -126,6 +127,7 @@ void paste_clip() {
             report_no_memory();
             return;
         }
+        undo_note(l, 1, 1);
         memcpy(s, old, pos);
         memcpy(s + pos, clip[0], firstLen);
         memcpy(s + pos + firstLen, old + pos, oldLen - pos + 1);
@@ -162,6 +164,7 @@ void paste_clip() {
             s[head + len + tail] = 0;
             made[i] = s;
         }
+        undo_note(l, 1, n);
         memmove(&e.lineTable[l + n], &e.lineTable[l + 1],
                 size_t(e.lineCount - l - 1) * sizeof(char*));
         line_free(e.lineTable[l]);

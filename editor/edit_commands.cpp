@@ -8,8 +8,11 @@
 #include "editor/buffer.h"
 #include "editor/clip.h"
 #include "editor/display.h"
+#include "editor/goto_line.h"
+#include "editor/replace.h"
 #include "editor/search.h"
 #include "editor/session.h"
+#include "editor/undo.h"
 #include "terminal/screen.h"
 
 namespace {
@@ -170,6 +173,7 @@ void cut() {
 void delete_line() {
     EditorState& e = editor;
     unmark_block();
+    if (e.workLine[0]) undo_note(e.workLineIndex, 1, 1);
     e.workLine[0] = 0;
     e.cursorPos = 0;
     e.viewCol = -e.leftColumn;
@@ -464,6 +468,7 @@ void run_editor_command(KeyCode code, uint16_t shift) {
         break;
     case 17:
         e.quotePending = true;
+        undo_keep_run();
         break;
     case ED_ALT_I:
         autoIndent = !autoIndent;
@@ -497,8 +502,26 @@ void run_editor_command(KeyCode code, uint16_t shift) {
         e.shiftState = 0;
         editor_search(false);
         break;
+    case KEY_CTRL_F7:
+    case ED_ALT_R:
+        e.shiftState = 0;
+        editor_replace();
+        break;
+    case ED_CTRL_G:
+        e.shiftState = 0;
+        go_to_line_command();
+        break;
     case KEY_F1:
         show_help(3);
+        break;
+    case ED_CTRL_Z:
+    case KEY_ALT_BACKSPACE:
+        unmark_block();
+        undo_last();
+        break;
+    case ED_ALT_Z:
+        unmark_block();
+        redo_last();
         break;
     case KEY_F2:
         save_command();
@@ -542,6 +565,20 @@ void after_command(KeyCode code) {
     }
 }
 
+namespace {
+
+// How a command changes the text, so that runs of typing and deleting group.
+UndoKind undo_kind(KeyCode code, uint16_t shift) {
+    if (code == 8) return UNDO_BACKSPACE;
+    if (code == KEY_DEL && !shift_held(shift) && !editor.block.marked) return UNDO_DELETE;
+    if (code >= ED_QUOTED || (code >= 32 && code <= 126) || code == '\t' ||
+        (code >= 128 && code <= 255))
+        return UNDO_TYPING;
+    return UNDO_OTHER;
+}
+
+} // namespace
+
 void editor_input(int key, int scan, const InputEvent& event) {
     EditorState& e = editor;
     KeyCode code;
@@ -554,6 +591,7 @@ void editor_input(int key, int scan, const InputEvent& event) {
         e.block.startLine = cursor_line();
         e.block.startPos = e.cursorPos;
     }
+    undo_command_start(undo_kind(code, event.shiftState));
     run_editor_command(code, event.shiftState);
     after_command(code);
 }

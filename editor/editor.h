@@ -10,7 +10,7 @@
 constexpr int32_t WORK_LINE_SIZE = 65536;               // bytes of the working line
 constexpr int32_t MAX_LINE_LENGTH = WORK_LINE_SIZE - 1; // characters a line may hold
 constexpr int32_t MAX_READ_LINE = 65534;                // longest line a file may bring
-constexpr int32_t LINE_TABLE_MAX = 8388608;             // lines the reserved table range holds
+constexpr int32_t LINE_TABLE_MAX = 1 << 27;             // lines the reserved table range holds
 constexpr int32_t LINE_TABLE_STEP = 16384;              // entries committed at a time (64 KB)
 // viewCol standing for "the end of the line"; far beyond any line's width
 // (65535 TABs are 524280 columns), so that it always means the end.

@@ -3,17 +3,17 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
-#include "core/pool.h"
 
 namespace {
 
 constexpr size_t PACK_SIZE = size_t(1) << 20;
 constexpr size_t SMALLEST_PACK = 65536;
 
-// One pool block holding packed lines.
+// One block holding packed lines.
 struct Pack {
     char* base = nullptr;
     size_t size = 0;
@@ -33,12 +33,12 @@ std::vector<Pack>::iterator pack_of(const char* p) {
     return p < it->base + it->size ? it : packs.end();
 }
 
-// Starts a new pack with room for at least need bytes; false when the pool refuses.
+// Starts a new pack with room for at least need bytes; false when memory is short.
 bool new_pack(size_t need) {
     const size_t sizes[] = {std::max(PACK_SIZE, need), PACK_SIZE / 4, SMALLEST_PACK, need};
     for (size_t size : sizes) {
         if (size < need) continue;
-        char* base = static_cast<char*>(pool_alloc(size));
+        char* base = static_cast<char*>(std::malloc(size));
         if (!base) continue;
         auto it = std::upper_bound(packs.begin(), packs.end(), base,
                                    [](const char* q, const Pack& p) { return q < p.base; });
@@ -51,7 +51,7 @@ bool new_pack(size_t need) {
 } // namespace
 
 char* line_alloc(size_t length) {
-    return static_cast<char*>(pool_alloc(length + 1));
+    return static_cast<char*>(std::malloc(length + 1));
 }
 
 char* line_alloc_packed(size_t length) {
@@ -69,12 +69,12 @@ void line_free(char* line) {
     if (!line) return;
     auto it = pack_of(line);
     if (it == packs.end()) {
-        pool_free(line);
+        std::free(line);
         return;
     }
     if (--it->live > 0) return;
     bool wasFilling = filling == &*it;
-    pool_free(it->base);
+    std::free(it->base);
     // Erasing moves the packs after it: find the one being filled again.
     char* fillingBase = filling && !wasFilling ? filling->base : nullptr;
     packs.erase(it);
@@ -87,4 +87,8 @@ char* line_copy(const char* text) {
     char* s = line_alloc(n);
     if (s) memcpy(s, text, n + 1);
     return s;
+}
+
+size_t line_store_pack_count() {
+    return packs.size();
 }

@@ -18,29 +18,38 @@ inline uint8_t fold(uint8_t c) {
 
 } // namespace
 
-bool find_text(const char* text, int32_t line, int32_t pos, int32_t& foundLine, int32_t& foundPos) {
+bool find_match(const char* text, const SearchOptions& options, int32_t line, int32_t pos,
+                int32_t& foundLine, int32_t& foundPos) {
     uint8_t pattern[SEARCH_TEXT_SIZE];
     size_t n = strlen(text);
     if (n == 0 || n >= SEARCH_TEXT_SIZE) return false;
+    bool fold_case = !options.matchCase;
+    auto same = [fold_case](uint8_t c) { return fold_case ? fold(c) : c; };
     for (size_t i = 0; i < n; i++)
-        pattern[i] = fold(uint8_t(text[i]));
+        pattern[i] = same(uint8_t(text[i]));
     uint8_t first = pattern[0];
     for (int32_t l = line; l < editor.lineCount; l++) {
         const uint8_t* s = reinterpret_cast<const uint8_t*>(line_text(l));
         int64_t len = int64_t(strlen(reinterpret_cast<const char*>(s)));
         for (int64_t p = l == line ? pos : 0; p + int64_t(n) <= len; p++) {
-            if (fold(s[p]) != first) continue;
+            if (same(s[p]) != first) continue;
             size_t k = 1;
-            while (k < n && fold(s[p + int64_t(k)]) == pattern[k])
+            while (k < n && same(s[p + int64_t(k)]) == pattern[k])
                 k++;
-            if (k == n) {
-                foundLine = l;
-                foundPos = int32_t(p);
-                return true;
-            }
+            if (k < n) continue;
+            if (options.wholeWord &&
+                ((p > 0 && is_word_char(s[p - 1])) || is_word_char(s[p + int64_t(n)])))
+                continue;
+            foundLine = l;
+            foundPos = int32_t(p);
+            return true;
         }
     }
     return false;
+}
+
+bool find_text(const char* text, int32_t line, int32_t pos, int32_t& foundLine, int32_t& foundPos) {
+    return find_match(text, SearchOptions{}, line, pos, foundLine, foundPos);
 }
 
 bool editor_search(bool ask) {

@@ -11,6 +11,7 @@
 #include "editor/display.h"
 #include "editor/edit_commands.h"
 #include "editor/textfile.h"
+#include "editor/undo.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"
@@ -80,6 +81,7 @@ void reset_session(const char* name) {
     e.shiftState = 0;
     laidOutRows = rows;
     laidOutColumns = columns;
+    undo_reset();
 }
 
 bool prepare_pass() {
@@ -131,7 +133,10 @@ void run_editor() {
 }
 
 void save_command() {
-    if (store_work_line() && save_text(editor.fileName) == 0) editor.modified = false;
+    if (store_work_line() && save_text(editor.fileName) == 0) {
+        editor.modified = false;
+        undo_mark_saved();
+    }
 }
 
 void save_as_command() {
@@ -193,6 +198,7 @@ int edit_file(const char* path) {
             select_text_area();
             run_editor();
             release_text();
+            undo_reset(); // the history goes with the text
         }
         settings.clock = clock;
     }

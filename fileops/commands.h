@@ -15,6 +15,6 @@ void make_directory_command(Panel* panels, int active);
 void attributes_command(Panel& panel);
 // Sums the sizes of the tagged directories (or the cursor directory) with the
 // "Reading Directories" note; the panel is redrawn.
-void size_of_tagged(Panel& panel);
+uint64_t size_of_tagged(Panel& panel);
 // Creates a directory, telling the user of a failure; 0 or the error code left.
 int create_directory(const std::string& path, const std::string& shownName);

@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "fileops/commands.h"
 #include "fileops/dialog_ui.h"
+#include "fileops/fidelity.h"
 #include "fileops/engine.h"
 #include "fileops/panel_items.h"
 #include "fileops/paths.h"
@@ -153,8 +154,8 @@ void copy_move_command(Panel* ps, int active, bool move) {
         if (slash && destination.back() != '\\') destination += '\\';
     }
 
-    size_of_tagged(p);
     CopyProgress progress;
+    progress.filesTotal = size_of_tagged(p);
     DescriptionFile descriptions = open_descriptions(p.path);
     DescriptionFile* stream = &descriptions;
     operationState = OP_RUNNING;
@@ -194,6 +195,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
         }
     }
     operationState = OP_IDLE;
+    report_not_kept(ui);
     close_dialog_windows();
     if (treeMoved && holder.tree) write_tree_cache(holder);
     if (stream) close_descriptions(*stream);

@@ -3,6 +3,8 @@
 // (small files, where the host can) or under a temporary name beside its
 // target, and given the target's name only when it is complete, so no
 // partial file ever carries the target's name.
+#include <unistd.h>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -11,6 +13,7 @@
 
 #include "core/pool.h"
 #include "fileops/engine.h"
+#include "fileops/fidelity.h"
 #include "fileops/listing.h"
 #include "fileops/paths.h"
 #include "platform/xattr.h"
@@ -146,12 +149,36 @@ int read_and_write(FileHandle in, FileHandle out, CopyProgress* progress, const 
     return rc;
 }
 
+// Gives out the owner and group of the source (from); notes it when it cannot.
+// A new file belongs to this process's user and group: a file of those needs
+// no call, but root gives every file away (the directory may have set another group).
+void keep_owner(const HostIdentity& from, FileHandle out) {
+    static const uid_t user = geteuid();
+    static const gid_t group = getegid();
+    if (user != 0 && from.uid == user && from.gid == group) return;
+    if (set_owner(out, from.uid, from.gid) != 0) note_not_kept(LOSS_OWNER);
+}
+
+// The same for paths (a link itself, not its target).
+void keep_owner(const std::string& source, const std::string& target) {
+    HostIdentity from, to;
+    if (host_identity(source, from) != 0 || host_identity(target, to) != 0) return;
+    if ((from.uid != to.uid || from.gid != to.gid) && set_owner(target, from.uid, from.gid) != 0)
+        note_not_kept(LOSS_OWNER);
+}
+
 // Copies the data of in to out: inside the host while it can, and by reading
-// and writing for the rest. expected is the size the source was found with.
-int copy_data(FileHandle in, FileHandle out, uint64_t expected, CopyProgress* progress,
-              const FileOpUi& ui, uint64_t& copied, bool& readFailed) {
+// and writing for the rest. expected is the size the source was found with;
+// a sparse source keeps its holes.
+int copy_data(FileHandle in, FileHandle out, uint64_t expected, bool sparse,
+              CopyProgress* progress, const FileOpUi& ui, uint64_t& copied, bool& readFailed) {
     readFailed = false;
     int rc = 0;
+    if (sparse) {
+        rc = file_copy_sparse(in, out, expected,
+                              [&](uint64_t n) { return count_copied(n, progress, ui, copied); });
+        if (rc) return rc;
+    }
     while (copied < expected) {
         uint64_t got = 0;
         draw(ui, progress);
@@ -173,6 +200,14 @@ int copy_data(FileHandle in, FileHandle out, uint64_t expected, CopyProgress* pr
     return read_and_write(in, out, progress, ui, copied, readFailed);
 }
 
+// A second name of an inode copied before becomes a second name of its copy;
+// 0, or an error code when the link cannot be made (the file is then copied).
+int link_to_copy(const std::string& first, const std::string& target, bool overwrite,
+                 const FileOpUi& ui, CopyRecord& record) {
+    return put_in_place([&] { return make_hard_link(first, target); }, target, overwrite, ui,
+                        record);
+}
+
 int copy_file(const std::string& source, const std::string& target, bool overwrite,
               CopyProgress* progress, const FileOpUi& ui, CopyRecord& record) {
     FileHandle in;
@@ -180,6 +215,20 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     if (rc) {
         record.sourceFault = true;
         return rc;
+    }
+    // Names of one inode stay names of one inode.
+    HostIdentity id;
+    bool known = host_identity(in, id) == 0;
+    bool linked = known && id.links > 1;
+    std::string first = linked ? copied_inode_target(id) : std::string();
+    if (!first.empty()) {
+        rc = link_to_copy(first, target, overwrite, ui, record);
+        if (rc == 0 || rc == -1 || record.targetExists) {
+            file_close(in);
+            if (rc == 0 && progress) progress->done += record.source.size;
+            return rc;
+        }
+        note_not_kept(LOSS_HARD_LINKS);
     }
     // A move compares the open file with itself after the reading; a copy
     // takes what the path query gave.
@@ -192,10 +241,12 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         record.sourceFault = true;
         return rc;
     }
+    // Holes stay holes: such a file gets no room set aside beforehand.
+    bool sparse = known && id.blocks * 512 < id.size && file_has_holes(in, before.size);
     std::string temporary; // stays empty for a file without a name
     FileHandle out;
     if (before.size >= UNNAMED_BELOW || file_create_unnamed(target, out) != 0) {
-        rc = create_temporary(target, before.size, temporary, out);
+        rc = create_temporary(target, sparse ? 0 : before.size, temporary, out);
         if (rc) {
             file_close(in);
             return rc;
@@ -205,7 +256,7 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     uint64_t copied = 0;
     if (rc == 0) {
         bool readFailed = false;
-        rc = copy_data(in, out, before.size, progress, ui, copied, readFailed);
+        rc = copy_data(in, out, before.size, sparse, progress, ui, copied, readFailed);
         record.sourceFault = readFailed;
     }
     FileInfo after, written;
@@ -220,6 +271,8 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
         record.changed = after.size != before.size || after.mtime.sec != before.mtime.sec ||
                          after.mtime.nsec != before.mtime.nsec || copied != before.size;
     }
+    if (rc == 0 && known) keep_owner(id, out);
+    if (rc == 0 && linked && first.empty()) remember_copied_inode(id, target);
     file_close(in);
     // A move removes the source next: the copy must be on the disk first.
     if (rc == 0 && record.flush) rc = file_flush(out);
@@ -268,10 +321,42 @@ int copy_link(const std::string& source, const std::string& target, bool overwri
         if (rc != ERR_ACCESS_DENIED) break;
     }
     if (rc) return rc;
+    keep_owner(source, temporary);
     rc = put_in_place([&] { return move_path(temporary, target); }, target, overwrite, ui, record);
     if (rc) remove_file(temporary);
     return rc;
 }
+
+// A FIFO, socket or device node made anew. A device node that only root may
+// make is noted and left (1).
+int copy_special(const std::string& source, const std::string& target, bool overwrite,
+                 const FileOpUi& ui, const FileInfo& info, CopyRecord& record) {
+    HostIdentity id;
+    int rc = host_identity(source, id);
+    if (rc) {
+        record.sourceFault = true;
+        return rc;
+    }
+    FileInfo existing;
+    if (exists(target, existing)) {
+        record.targetExists = true;
+        if (!overwrite || same_file(source, target)) return ERR_ACCESS_DENIED;
+        int deleted = delete_file(target, DELETE_SILENT, ui);
+        if (deleted <= 0) return deleted < 0 ? -1 : 1;
+    }
+    rc = make_special(target, info.kind, info.mode, id.rdev);
+    bool device = info.kind == FileKind::CharDevice || info.kind == FileKind::BlockDevice;
+    if (rc == ERR_ACCESS_DENIED && device && !exists(target, existing)) {
+        note_not_kept(LOSS_DEVICE);
+        return 1;
+    }
+    if (rc) return rc;
+    keep_owner(source, target);
+    copy_ext_attrs(source, target);
+    apply_copied_info(target, info);
+    return 0;
+}
+
 
 int copy_directory(const std::string& source, const std::string& target, bool overwrite,
                    CopyProgress* progress, const FileOpUi& ui, const FileInfo& sourceInfo,
@@ -318,7 +403,8 @@ int copy_directory(const std::string& source, const std::string& target, bool ov
     });
     if (result && !fromChild) record.sourceFault = true;
     if (tracked) madeDirectories.pop_back();
-    // Times and permissions last: the children would change them.
+    // Owner, times and permissions last: the children would change them.
+    keep_owner(source, target);
     copy_ext_attrs(source, target);
     apply_copied_info(target, sourceInfo);
     if (result) return result;
@@ -352,16 +438,15 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
     if (info.isLink) return copy_link(source, target, overwrite, ui, record);
     if (record.isDirectory)
         return copy_directory(source, target, overwrite, progress, ui, info, record);
-    if (is_special(info.kind)) {
-        // Never opened: reported and left.
-        int answer = ui.ask(ui.context, "Special file, not copied", source, 1);
-        return answer == 27 ? -1 : 1;
-    }
+    // Never opened: made anew.
+    if (is_special(info.kind)) return copy_special(source, target, overwrite, ui, info, record);
     FileInfo existing;
     if (!seenMissing && exists(target, existing)) {
         record.targetExists = true;
         if (!overwrite) return ERR_ACCESS_DENIED;
         if (same_file(source, target)) return ERR_ACCESS_DENIED;
     }
-    return copy_file(source, target, overwrite, progress, ui, record);
+    rc = copy_file(source, target, overwrite, progress, ui, record);
+    if (rc == 0 && progress) progress->filesDone++;
+    return rc;
 }

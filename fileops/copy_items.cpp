@@ -17,10 +17,11 @@ int ask(const FileOpUi& ui, const char* line1, const std::string& line2, int kin
 }
 
 // The overwrite question: 'y' overwrite, 's' leave, 27 stop.
-int ask_overwrite(const FileOpUi& ui, const std::string& target) {
+int ask_overwrite(const FileOpUi& ui, const std::string& source, const std::string& target) {
     if (overwriteAll) return 'y';
     for (;;) {
-        int answer = ask(ui, "File already exists, Overwrite?", target, 2);
+        int answer = ui.ask_overwrite ? ui.ask_overwrite(ui.context, source, target)
+                                      : ask(ui, "File already exists, Overwrite?", target, 2);
         switch (answer) {
         case 'y':
             return 'y';
@@ -154,8 +155,12 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
     bool overwriteThis = false;
     bool seenMissing = !existed; // only for the first attempt: a retry looks again
     uint64_t startDone = progress ? progress->done : 0;
+    uint64_t startFiles = progress ? progress->filesDone : 0;
     for (;;) {
-        if (progress) progress->done = startDone;
+        if (progress) {
+            progress->done = startDone;
+            progress->filesDone = startFiles;
+        }
         CopyRecord record;
         record.targetSeenMissing = seenMissing;
         record.flush = hints.flush;
@@ -170,7 +175,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
         if (rc == 1) return 1;
         if (rc == ERR_CIRCULARITY_REQUESTED) return refuse_circular(ui, source);
         if (rc == ERR_ACCESS_DENIED && record.targetExists && !overwriteThis) {
-            int answer = ask_overwrite(ui, target);
+            int answer = ask_overwrite(ui, source, target);
             if (answer == 27) return -1;
             if (answer != 'y') return ERR_ACCESS_DENIED;
             overwriteThis = true;
@@ -192,6 +197,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
     bool overwriteThis = false;
     uint64_t startDone = progress ? progress->done : 0;
     uint64_t startTotal = progress ? progress->total : 0;
+    uint64_t startFiles = progress ? progress->filesDone : 0;
     for (;;) {
         int rc;
         CopyRecord record;
@@ -200,12 +206,14 @@ int move_item(const std::string& source, const std::string& target, int k, int n
             if (progress) {
                 progress->done = uint64_t(k);
                 progress->total = uint64_t(n);
+                progress->itemCount = true;
                 if (ui.show_progress) ui.show_progress(ui.context, *progress);
             }
             rc = move_path(source, target);
             if (progress) {
                 progress->done = startDone;
                 progress->total = startTotal;
+                progress->itemCount = false;
             }
             if (rc == 0) {
                 move_description(source, target, stream);
@@ -221,6 +229,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
             if (progress) {
                 progress->done = startDone;
                 progress->total = startTotal;
+                progress->filesDone = startFiles;
             }
             record.verify = true;
             record.flush = true;
@@ -240,7 +249,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
         if (rc == -1 || rc == -2) return -1;
         if (rc == 1) return 1;
         if (rc == ERR_ACCESS_DENIED && record.targetExists && !overwriteThis) {
-            int answer = ask_overwrite(ui, target);
+            int answer = ask_overwrite(ui, source, target);
             if (answer == 27) return -1;
             if (answer != 'y') return ERR_ACCESS_DENIED;
             overwriteThis = true;

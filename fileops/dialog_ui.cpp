@@ -1,6 +1,7 @@
 // Windows and boxes of the file operations.
 #include "fileops/dialog_ui.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,9 @@
 #include "core/globals.h"
 #include "core/pool.h"
 #include "core/strings.h"
+#include "panels/draw.h"
+#include "platform/files.h"
+#include "fileops/progress_figures.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
 #include "tree/escape_poll.h"
@@ -20,11 +24,16 @@
 namespace {
 
 constexpr int NAME_SHOWN = 76;
+constexpr int FIGURES_WIDTH = 50; // room for the figures line of a copy window
+constexpr uint64_t BAR_REDRAW_MS = 100;
 
-// One copy or move window with its bar.
+// One copy or move window with its bar and figures.
 struct ItemWindow {
     Window* window = nullptr;
     int barFilled = -1;
+    bool drawn = false;
+    uint64_t drawnMs = 0;
+    bool figuresShown = false;
 };
 
 struct DialogState {
@@ -33,7 +42,16 @@ struct DialogState {
     int deleteWidth = 0;
     std::vector<Window*> removing;
     std::string namesFrom; // with a trailing backslash, or empty
+    RateMeter meter;       // the throughput of the command running
+    uint64_t deleted = 0;  // files shown in the deletion window since it opened
+    RateMeter deleteMeter; // files a second
+    bool deleteFiguresShown = false;
 } state;
+
+uint64_t now_ms() {
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 uint8_t colour(int slot) { return settings.colours[slot]; }
 
@@ -56,11 +74,11 @@ void begin_item(void*, const char* title, const std::string& source, const std::
     std::string from = shown(source, tail), to = shown(target, tail);
     char count[48] = "";
     if (n > 1) snprintf(count, sizeof count, "(%d of %d)", k, n);
-    int w = 35;
+    int w = FIGURES_WIDTH;
     for (int len : {int(from.size()), int(to.size()), int(strlen(count))})
         if (len > w) w = len;
     ItemWindow item;
-    item.window = open_window(w + (w % 2) + 4, 6, 13, COLOUR_MESSAGES);
+    item.window = open_window(w + (w % 2) + 4, 6, 14, COLOUR_MESSAGES);
     if (item.window) {
         put_text(CENTRED, 1, title);
         put_text(CENTRED, 2, from.c_str());
@@ -82,14 +100,31 @@ void show_progress(void*, const CopyProgress& progress) {
     ItemWindow& item = state.items.back();
     Window* win = item.window;
     if (!win) return;
+    // At most one redraw every BAR_REDRAW_MS, and the last one.
+    uint64_t now = now_ms();
+    bool complete = progress.done >= progress.total;
+    if (item.drawn && now - item.drawnMs < BAR_REDRAW_MS && !complete) return;
+    item.drawn = true;
+    item.drawnMs = now;
     int w = win->right - win->left - 3;
     int filled = progress_filled(progress.done, progress.total, w);
-    if (filled == item.barFilled) return;
-    item.barFilled = filled;
-    std::string bar(size_t(filled), '\xDB');
-    bar.append(size_t(w - filled), '\xB0');
+    if (filled != item.barFilled) {
+        item.barFilled = filled;
+        std::string bar(size_t(filled), '\xDB');
+        bar.append(size_t(w - filled), '\xB0');
+        win->select_inset(1, 1, 1, 1);
+        put_text(2, 6, bar.c_str());
+    }
+    if (progress.itemCount) return;
+    // The figures change once a second.
+    if (!rate_sample(state.meter, now, progress.done) && item.figuresShown) return;
+    item.figuresShown = true;
+    std::string figures = progress_figures(progress, state.meter);
+    if (int(figures.size()) > w) figures.resize(size_t(w));
     win->select_inset(1, 1, 1, 1);
-    put_text(2, 6, bar.c_str());
+    move_cursor(1, 7);
+    clear_to_line_end();
+    put_text(CENTRED, 7, figures.c_str());
 }
 
 void close_delete_window() {
@@ -97,12 +132,30 @@ void close_delete_window() {
     state.deleteWindow = nullptr;
 }
 
+// The deletion window's third line: files so far and files a second, once a second.
+void show_delete_figures() {
+    Window* win = state.deleteWindow;
+    if (!win) return;
+    if (!rate_sample(state.deleteMeter, now_ms(), state.deleted) && state.deleteFiguresShown) return;
+    state.deleteFiguresShown = true;
+    std::string text = std::to_string(state.deleted) + (state.deleted == 1 ? " file" : " files");
+    if (state.deleteMeter.count >= 2)
+        text += "  " + std::to_string(uint64_t(rate_per_second(state.deleteMeter) + 0.5)) + " a second";
+    win->select_inset(1, 1, 1, 1);
+    move_cursor(1, 3);
+    clear_to_line_end();
+    put_text(CENTRED, 3, text.c_str());
+}
+
 void show_deleting(void*, const std::string& name, int mode) {
     if (mode == DELETE_CLOSE) {
         close_delete_window();
         state.deleteWidth = 0;
+        state.deleted = 0;
+        state.deleteMeter = RateMeter{};
         return;
     }
+    state.deleted++;
     std::string display = shown(name, false);
     if (state.deleteWidth == 0) state.deleteWidth = 18;
     if (int(display.size()) > state.deleteWidth) {
@@ -111,14 +164,16 @@ void show_deleting(void*, const std::string& name, int mode) {
     }
     int w = state.deleteWidth;
     if (!state.deleteWindow && mode != DELETE_SILENT) {
-        state.deleteWindow = open_window(w + (w % 2) + 4, 6, 9, COLOUR_MESSAGES);
+        state.deleteWindow = open_window(w + (w % 2) + 4, 6, 10, COLOUR_MESSAGES);
         if (state.deleteWindow) put_text(CENTRED, 1, "Deleting the file");
+        state.deleteFiguresShown = false;
     } else if (state.deleteWindow) {
         state.deleteWindow->select_inset(1, 1, 1, 1);
         move_cursor(1, 2);
         clear_to_line_end();
     }
     if (state.deleteWindow) put_text(CENTRED, 2, display.c_str());
+    show_delete_figures();
     if (mode == DELETE_SINGLE && !state.deleteWindow) state.deleteWidth = 0;
 }
 
@@ -140,8 +195,53 @@ void show_removing(void*, const std::string& name, bool open) {
     state.removing.push_back(win);
 }
 
+} // namespace
+
+std::string overwrite_file_line(const char* label, const std::string& path) {
+    FileInfo info;
+    char text[96];
+    if (query_path_info(path, info) != 0) {
+        snprintf(text, sizeof text, "%-9s (cannot be read)", label);
+        return text;
+    }
+    char date[16], time[8];
+    format_entry_date(info.date, date);
+    format_entry_time(info.time, settings.timemode, time);
+    snprintf(text, sizeof text, "%-9s %15s bytes  %s %s", label,
+             format_number(info.size, 15).c_str(), date, time);
+    return text;
+}
+
+namespace {
+
 int ask(void*, const char* line1, const std::string& line2, int kind) {
     return message_box(line1, name_shown(line2).c_str(), kind);
+}
+
+int ask_overwrite(void*, const std::string& source, const std::string& target) {
+    std::string lines[2] = {overwrite_file_line("New:", source), overwrite_file_line("Existing:", target)};
+    std::string name = shown(target, false);
+    int w = 40;
+    for (int len : {int(name.size()), int(lines[0].size()), int(lines[1].size())})
+        if (len > w) w = len;
+    w = w + (w % 2) + 2;
+    uint8_t c = colour(COLOUR_ERRORS);
+    Window win(-1, 7, w + 2, 14, c, c);
+    put_text(CENTRED, 1, "File already exists, Overwrite?");
+    put_text(CENTRED, 2, name.c_str());
+    put_text(2, 3, lines[0].c_str());
+    put_text(2, 4, lines[1].c_str());
+    int m = w / 2;
+    win.add_button(m - 18, 6, "OK", 13);
+    win.add_button(m - 10, 6, "Cancel", 27);
+    win.add_button(m + 2, 6, "Skip", 's');
+    win.add_button(m + 12, 6, "All", 'a');
+    int r;
+    do r = win.run_buttons();
+    while (r == SHIFT_CHANGE);
+    if (r == 13) r = 'y';
+    if (r < 0) return ' ';
+    return r & 0xFF;
 }
 
 int ask_tree(void*, const std::string& name) {
@@ -174,7 +274,7 @@ bool stop_requested(void*) { return user_stop_requested(); }
 
 const FileOpUi dialogs = {
     nullptr,      begin_item, end_item, show_progress, show_deleting,
-    show_removing, ask,       ask_tree, stop_requested,
+    show_removing, ask,       ask_overwrite, ask_tree, stop_requested,
 };
 
 } // namespace
@@ -201,10 +301,13 @@ std::string name_shown(const std::string& name) {
 
 void close_dialog_windows() {
     state.namesFrom.clear();
+    state.meter = RateMeter{};
     while (!state.removing.empty()) show_removing(nullptr, "", false);
     while (!state.items.empty()) end_item(nullptr);
     close_delete_window();
     state.deleteWidth = 0;
+    state.deleted = 0;
+    state.deleteMeter = RateMeter{};
 }
 
 bool user_stop_requested() {

@@ -22,5 +22,7 @@ struct SizeNote;
 SizeNote* open_size_note();
 void close_size_note(SizeNote* note);
 SizeWalk size_note_walk(SizeNote* note);
+// A line of the overwrite question: label, size and time of the last write of path.
+std::string overwrite_file_line(const char* label, const std::string& path);
 // Progress bar cells: w characters 0xB0, the first min(w, done*w/total) of them 0xDB.
 int progress_filled(uint64_t done, uint64_t total, int width);

@@ -16,6 +16,9 @@
 struct CopyProgress {
     uint64_t done = 0;
     uint64_t total = 0;
+    uint64_t filesDone = 0;  // files copied so far
+    uint64_t filesTotal = 0; // files to copy; 0 when not known
+    bool itemCount = false;  // done and total count items (renames), not bytes
 };
 
 // Modes of delete_file.
@@ -42,6 +45,10 @@ struct FileOpUi {
     void (*show_removing)(void* context, const std::string& name, bool open) = nullptr;
     // A message box (kinds of message_box); returns the answer letter.
     int (*ask)(void* context, const char* line1, const std::string& line2, int kind) = nullptr;
+    // "File already exists, Overwrite?" showing both files; answers as ask with
+    // kind 2. When null, ask is used.
+    int (*ask_overwrite)(void* context, const std::string& source, const std::string& target) =
+        nullptr;
     // "Delete tree?" for a non-empty directory; 'y' or 'a' go on, anything else refuses.
     int (*ask_tree)(void* context, const std::string& name) = nullptr;
     // True when the user asked to stop (break signal, Esc).

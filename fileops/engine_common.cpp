@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "fileops/engine.h"
 #include "fileops/errors.h"
+#include "fileops/fidelity.h"
 #include "fileops/paths.h"
 #include "platform/drives.h"
 
@@ -13,6 +14,8 @@ bool deleteTreeAll = false;
 int treeDeletionDepth = 0;
 
 OperationScope::OperationScope() : saved(operationState) {
+    // An operation of its own (not a part of a command): nothing known of earlier ones.
+    if (operationState == OP_IDLE) fidelity_begin();
     if (operationState != OP_CANCEL_REQUESTED) operationState = OP_RUNNING;
 }
 
@@ -22,6 +25,7 @@ OperationScope::~OperationScope() {
 }
 
 void begin_copy_command() {
+    fidelity_begin();
     overwriteAll = false;
     deleteReadOnlyAll = false;
     deleteTreeAll = true;

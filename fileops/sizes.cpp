@@ -34,7 +34,10 @@ bool directory_size(const std::string& path, uint64_t& total, const SizeWalk& wa
         DirEntryView e;
         while (dir_list_next(list, e)) {
             if (e.kind == EntryKind::Directory) subdirectories.push_back(e.name);
-            else if (e.kind == EntryKind::Other) sum += dir_list_file_size(list, e.name);
+            else if (e.kind == EntryKind::Other) {
+                sum += dir_list_file_size(list, e.name);
+                if (walk.files) ++*walk.files;
+            }
         }
         dir_list_close(list);
     }
@@ -57,6 +60,7 @@ bool sum_panel_directories(Panel& p, const SizeWalk& walk) {
         for (int k = 0; k < p.count; k++) {
             FileEntry& e = *p.entries[k];
             if (!e.tagged) continue;
+            if (!stopped && !is_directory_entry(e) && walk.files) ++*walk.files;
             if (!stopped && is_directory_entry(e)) {
                 uint64_t size = 0;
                 if (entry_size(p, e, size, walk)) {

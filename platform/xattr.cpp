@@ -9,6 +9,8 @@
 
 namespace {
 
+uint64_t skippedWrites = 0;
+
 bool starts_with(const std::string& s, const char* prefix) {
     return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
@@ -89,8 +91,10 @@ int write_all(const XTarget& t, const std::vector<ExtAttr>& attrs) {
         if (a.name == kAttribXattr) continue;
         int err = t.set(a);
         if (!err) continue;
-        if (!starts_with(a.name, "user."))
-            continue; // security., system., trusted.: not for us to carry
+        if (!starts_with(a.name, "user.")) {
+            skippedWrites++; // security., system., trusted.: refused to this process or here
+            continue;
+        }
         if (err == ENOTSUP || err == EOPNOTSUPP) return ERR_EAS_NOT_SUPPORTED;
         if (err == ENOSPC || err == E2BIG || err == ERANGE) return ERR_DISK_FULL;
         return error_from_errno(err);
@@ -158,6 +162,10 @@ int copy_ext_attrs(const std::string& from, const std::string& to) {
     rc = read_all(src, attrs);
     if (rc) return rc;
     return write_all(dst, attrs);
+}
+
+uint64_t ext_attrs_skipped() {
+    return skippedWrites;
 }
 
 int ext_attrs_size(const std::string& path, uint64_t& bytes) {

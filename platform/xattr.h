@@ -28,5 +28,8 @@ int write_ext_attrs(const std::string& path, const std::vector<ExtAttr>& attrs);
 int write_ext_attrs(FileHandle handle, const std::vector<ExtAttr>& attrs);
 // Copies every extended attribute of one path to another (a link copies none).
 int copy_ext_attrs(const std::string& from, const std::string& to);
+// Attributes outside the user namespace that writes skipped because the
+// target or the process refused them, since the program started.
+uint64_t ext_attrs_skipped();
 // Total size of a path's extended attributes: names plus values, in bytes.
 int ext_attrs_size(const std::string& path, uint64_t& bytes);

@@ -25,32 +25,6 @@ struct EditCase {
     bool indent = false;
 };
 
-// Splits a text with one "|" into the text and the cursor's line and position.
-void locate(const std::string& marked, std::string& body, int32_t& line, int32_t& pos) {
-    size_t bar = marked.find('|');
-    ASSERT_NE(bar, std::string::npos) << marked;
-    body = marked.substr(0, bar) + marked.substr(bar + 1);
-    line = 0;
-    size_t lineStart = 0;
-    for (size_t i = 0; i < bar; i++)
-        if (marked[i] == '\n') {
-            line++;
-            lineStart = i + 1;
-        }
-    pos = int32_t(bar - lineStart);
-}
-
-std::string with_cursor() {
-    std::string out;
-    for (int32_t i = 0; i < editor.lineCount; i++) {
-        if (i) out += '\n';
-        std::string s = line_text(i);
-        if (i == cursor_line()) s.insert(size_t(editor.cursorPos), "|");
-        out += s;
-    }
-    return out;
-}
-
 void run_case(const EditCase& c) {
     std::string body;
     int32_t line = 0, pos = 0;
@@ -418,7 +392,7 @@ TEST(EditorBuffer, LinesCannotOutgrowTheWorkingLine) {
     EXPECT_EQ(Boxes::seen().back(), "The line would be longer than 65535 characters|");
 }
 
-TEST(EditorBuffer, PackedLinesGoBackToThePool) {
+TEST(EditorBuffer, PackedLinesAreReleasedAndStayOutOfThePool) {
     auto used = [] {
         size_t n = 0;
         for (const PoolBlockInfo& b : pool_blocks(program_pool()))
@@ -426,6 +400,7 @@ TEST(EditorBuffer, PackedLinesGoBackToThePool) {
         return n;
     };
     size_t before = used();
+    size_t packsBefore = line_store_pack_count();
     std::vector<char*> lines;
     for (int i = 0; i < 50000; i++) {
         char* s = line_alloc_packed(40);
@@ -434,15 +409,17 @@ TEST(EditorBuffer, PackedLinesGoBackToThePool) {
         s[40] = 0;
         lines.push_back(s);
     }
-    size_t packs = used() - before;
+    size_t packs = line_store_pack_count() - packsBefore;
     EXPECT_EQ(packs, 2u) << "two megabyte blocks hold 50000 lines of 41 bytes";
     char* own = line_copy("own");
-    EXPECT_EQ(used() - before, packs + 1) << "a line of its own is a block of its own";
+    EXPECT_EQ(line_store_pack_count() - packsBefore, packs) << "a line of its own is no pack";
+    EXPECT_EQ(used(), before) << "the text takes nothing from the pool";
     for (size_t i = 0; i < lines.size(); i += 2)
         line_free(lines[i]);
     EXPECT_EQ(lines[1][0], 'b') << "the other lines of a pack stay";
+    EXPECT_EQ(line_store_pack_count() - packsBefore, packs);
     for (size_t i = 1; i < lines.size(); i += 2)
         line_free(lines[i]);
     line_free(own);
-    EXPECT_EQ(used(), before);
+    EXPECT_EQ(line_store_pack_count(), packsBefore);
 }

@@ -234,7 +234,7 @@ TEST(EditorFile, AFailedSaveSaysSoAndKeepsTheText) {
     EXPECT_EQ(read_host_file(s.host("f.txt")), "text\n");
 }
 
-TEST(EditorFile, AFullPoolRefusesTheFileAndLeavesThePoolAsItWas) {
+TEST(EditorFile, AFullPoolDoesNotKeepAFileFromLoadingAndIsLeftAsItWas) {
     FileSession s;
     std::string bytes;
     for (int i = 0; i < 4000; i++)
@@ -243,7 +243,8 @@ TEST(EditorFile, AFullPoolRefusesTheFileAndLeavesThePoolAsItWas) {
     size_t usedBefore = 0;
     for (const PoolBlockInfo& b : pool_blocks(program_pool()))
         usedBefore += b.used;
-    // Fill the pool but for about 200 KB: room for the working line, not for the text.
+    // Fill the pool but for about 200 KB: room for the working line, not for
+    // the text, which is kept outside the pool.
     void* room = pool_alloc(200000);
     ASSERT_NE(room, nullptr);
     std::vector<void*> fillers;
@@ -251,8 +252,10 @@ TEST(EditorFile, AFullPoolRefusesTheFileAndLeavesThePoolAsItWas) {
         while (void* p = pool_alloc(size))
             fillers.push_back(p);
     pool_free(room);
-    EXPECT_FALSE(s.load("big.txt"));
-    EXPECT_EQ(Boxes::seen().back(), "Memory allocation error|" + s.path("big.txt"));
+    EXPECT_TRUE(s.load("big.txt"));
+    EXPECT_TRUE(Boxes::seen().empty());
+    EXPECT_EQ(editor.lineCount, 4001);
+    release_text();
     EXPECT_EQ(editor.lineTable, nullptr);
     for (void* p : fillers)
         pool_free(p);

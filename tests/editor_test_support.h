@@ -83,6 +83,32 @@ inline void open_on(const std::string& body, int32_t line = 0, int32_t pos = 0) 
     e.redrawAll = true;
 }
 
+// Splits a text with one "|" into the text and the cursor's line and position.
+inline void locate(const std::string& marked, std::string& body, int32_t& line, int32_t& pos) {
+    size_t bar = marked.find('|');
+    ASSERT_NE(bar, std::string::npos) << marked;
+    body = marked.substr(0, bar) + marked.substr(bar + 1);
+    line = 0;
+    size_t lineStart = 0;
+    for (size_t i = 0; i < bar; i++)
+        if (marked[i] == '\n') {
+            line++;
+            lineStart = i + 1;
+        }
+    pos = int32_t(bar - lineStart);
+}
+
+inline std::string with_cursor() {
+    std::string out;
+    for (int32_t i = 0; i < editor.lineCount; i++) {
+        if (i) out += '\n';
+        std::string s = line_text(i);
+        if (i == cursor_line()) s.insert(size_t(editor.cursorPos), "|");
+        out += s;
+    }
+    return out;
+}
+
 // Runs the passes that need no input (drawing, a pending Backspace).
 inline void settle() {
     while (prepare_pass()) {

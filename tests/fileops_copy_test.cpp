@@ -200,28 +200,36 @@ TEST_F(CopyTest, DirectoryCollision) {
     EXPECT_TRUE(names_in(tmp / "b").empty());
 }
 
-TEST_F(CopyTest, SpecialFilesAreReportedAndSkippedNeverOpened) {
+TEST_F(CopyTest, FifosAndSocketsAreMadeAnewNeverOpened) {
     mkdir((tmp / "t").c_str(), 0755);
     write_file(tmp / "t/before", "1");
     write_file(tmp / "t/zafter", "2");
-    ASSERT_EQ(mkfifo((tmp / "t/pipe").c_str(), 0644), 0);
+    ASSERT_EQ(mkfifo((tmp / "t/pipe").c_str(), 0640), 0);
     int s = socket(AF_UNIX, SOCK_STREAM, 0);
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::string sockPath = tmp / "t/sock";
     snprintf(addr.sun_path, sizeof addr.sun_path, "%s", sockPath.c_str());
     ASSERT_EQ(bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-    script.answers["Special file, not copied"] = {'y'};
+    struct timespec times[2] = {{1000000000, 5}, {1100000000, 7}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (tmp / "t/pipe").c_str(), times, 0), 0);
     // A FIFO opened for reading would block this test forever.
-    EXPECT_EQ(copy_one(P("t"), P("u"), 1, 1, nullptr, nullptr, script.ui), 1);
+    EXPECT_EQ(copy_one(P("t"), P("u"), 1, 1, nullptr, nullptr, script.ui), 0);
     close(s);
-    EXPECT_EQ(script.count("Special file, not copied"), 2);
-    EXPECT_EQ(names_in(tmp / "u"), (std::vector<std::string>{"before", "zafter"}));
-    // Cancel at the question stops the command.
-    ScriptedUi cancel;
-    cancel.answers["Special file, not copied"] = {27};
-    EXPECT_EQ(copy_one(P("t/pipe"), P("p2"), 1, 1, nullptr, nullptr, cancel.ui), -1);
-    EXPECT_FALSE(exists(tmp / "p2"));
+    EXPECT_TRUE(script.asked.empty());
+    EXPECT_EQ(names_in(tmp / "u"), (std::vector<std::string>{"before", "pipe", "sock", "zafter"}));
+    struct stat p, k;
+    ASSERT_EQ(lstat((tmp / "u/pipe").c_str(), &p), 0);
+    EXPECT_TRUE(S_ISFIFO(p.st_mode));
+    EXPECT_EQ(p.st_mode & 07777, 0640u);
+    EXPECT_EQ(p.st_mtim.tv_sec, 1100000000);
+    EXPECT_EQ(p.st_mtim.tv_nsec, 7);
+    ASSERT_EQ(lstat((tmp / "u/sock").c_str(), &k), 0);
+    EXPECT_TRUE(S_ISSOCK(k.st_mode));
+    // An existing target is asked about as for files.
+    script.answers["File already exists, Overwrite?"] = {'s'};
+    EXPECT_EQ(copy_one(P("t/pipe"), P("u/pipe"), 1, 1, nullptr, nullptr, script.ui), 5);
+    EXPECT_EQ(script.count("File already exists, Overwrite?"), 1);
 }
 
 TEST_F(CopyTest, CancelLeavesNoPartialFileAndTheSourceUntouched) {

@@ -44,21 +44,30 @@ TEST_F(DialogTest, CopyWindowAndItsBar) {
     std::vector<Cell> before = snapshot();
     const FileOpUi& ui = dialog_ui();
     ui.begin_item(ui.context, "Copying", "C:\\src\\a.txt", "C:\\dst\\a.txt", 2, 3);
-    // 35 columns of text, +4: 40 wide, centred, rows 6 to 13.
-    EXPECT_EQ(row_chars(5, 19, 3), std::string(" \xC9\xCD"));
-    EXPECT_EQ(row_chars(5, 58, 3), std::string("\xCD\xBB "));
-    EXPECT_EQ(row_chars(12, 20, 1), "\xC8");
-    auto line = [](int n) { return row_chars(5 + n, 21, 38); };
+    // 50 columns for the figures, +4: 54 wide, centred, rows 6 to 14.
+    EXPECT_EQ(row_chars(5, 12, 3), std::string(" \xC9\xCD"));
+    EXPECT_EQ(row_chars(5, 65, 3), std::string("\xCD\xBB "));
+    EXPECT_EQ(row_chars(13, 13, 1), "\xC8");
+    auto line = [](int n) { return row_chars(5 + n, 14, 52); };
     EXPECT_NE(line(1).find("Copying"), std::string::npos);
     EXPECT_NE(line(2).find("C:\\src\\a.txt"), std::string::npos);
     EXPECT_NE(line(3).find(" to "), std::string::npos);
     EXPECT_NE(line(4).find("C:\\dst\\a.txt"), std::string::npos);
     EXPECT_NE(line(5).find("(2 of 3)"), std::string::npos);
-    ui.show_progress(ui.context, CopyProgress{50, 100});
-    // w = right - left - 3 = 36 cells from interior column 2, half of them full.
-    EXPECT_EQ(line(6), " " + std::string(18, '\xDB') + std::string(18, '\xB0') + " ");
-    ui.show_progress(ui.context, CopyProgress{100, 100});
-    EXPECT_EQ(line(6), " " + std::string(36, '\xDB') + " ");
+    CopyProgress progress;
+    progress.done = 50 << 20;
+    progress.total = 100 << 20;
+    progress.filesDone = 1;
+    progress.filesTotal = 3;
+    ui.show_progress(ui.context, progress);
+    // w = right - left - 3 = 50 cells from interior column 2, half of them full.
+    EXPECT_EQ(line(6), " " + std::string(25, '\xDB') + std::string(25, '\xB0') + " ");
+    // No throughput yet after the first look.
+    EXPECT_NE(line(7).find("50 MB/100 MB  1/3 files  -/s  -:-- left"), std::string::npos)
+        << line(7);
+    progress.done = progress.total;
+    ui.show_progress(ui.context, progress);
+    EXPECT_EQ(line(6), " " + std::string(50, '\xDB') + " ");
     ui.end_item(ui.context);
     EXPECT_EQ(snapshot(), before);
 }
@@ -74,11 +83,13 @@ TEST_F(DialogTest, DeletionWindowGrowsWithLongNames) {
     std::vector<Cell> before = snapshot();
     const FileOpUi& ui = dialog_ui();
     ui.show_deleting(ui.context, "C:\\x\\a", DELETE_BATCH);
-    // Width 18 to start: 22 columns, rows 6 to 9.
+    // Width 18 to start: 22 columns, rows 6 to 10.
     EXPECT_EQ(row_chars(5, 29, 1), "\xC9");
     EXPECT_EQ(row_chars(5, 50, 1), "\xBB");
+    EXPECT_EQ(row_chars(9, 29, 1), "\xC8");
     EXPECT_NE(row_chars(6, 30, 20).find("Deleting the file"), std::string::npos);
     EXPECT_NE(row_chars(7, 30, 20).find("C:\\x\\a"), std::string::npos);
+    EXPECT_NE(row_chars(8, 30, 20).find("1 file"), std::string::npos) << row_chars(8, 30, 20);
     std::string longName = "C:\\some\\longer\\name\\here.txt"; // 28 characters
     ui.show_deleting(ui.context, longName, DELETE_BATCH);
     EXPECT_EQ(row_chars(5, 29, 1), "\xCD");
@@ -116,11 +127,11 @@ TEST_F(DialogTest, NamesInTheCommandsDirectoryAreShownAsThePanelShowsThem) {
         {"Delete anyway?", "Delete anyway?"},
     };
     for (const Case& c : cases) EXPECT_EQ(name_shown(c.full), c.shown) << c.full;
-    // The copy window sizes itself on what it shows: 35 columns, 40 wide.
+    // The copy window sizes itself on what it shows: 50 columns, 54 wide.
     const FileOpUi& ui = dialog_ui();
     ui.begin_item(ui.context, "Moving", "D:\\src\\editor.exe",
                   "D:\\src\\a_very_long_file_name_for_attr.txt", 1, 1);
-    EXPECT_EQ(row_chars(5, 19, 3), std::string(" \xC9\xCD"));
+    EXPECT_EQ(row_chars(5, 12, 3), std::string(" \xC9\xCD"));
     EXPECT_NE(row_chars(7, 21, 38).find(" editor.exe "), std::string::npos);
     ui.end_item(ui.context);
     show_names_from("D:\\");

@@ -75,8 +75,12 @@ TEST_F(SizeTest, TaggedDirectoriesAndTaggedBytes) {
         }
     }
     ASSERT_EQ(p.taggedCount, 3);
-    ASSERT_TRUE(sum_panel_directories(p, SizeWalk{}));
+    uint64_t files = 0;
+    SizeWalk walk;
+    walk.files = &files;
+    ASSERT_TRUE(sum_panel_directories(p, walk));
     EXPECT_EQ(p.taggedBytes, 127u);
+    EXPECT_EQ(files, 3u) << "a/x, b/y and f";
     for (int k = 0; k < p.count; k++) {
         std::string n = p.entries[k]->name;
         if (n == "a") {

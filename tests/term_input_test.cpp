@@ -367,3 +367,15 @@ TEST(TermMouseDecode, ModifiersBecomeShiftState) {
 }
 
 } // namespace
+
+TEST(TermKeyDecode, TheEditorsUndoRedoReplaceAndGoToKeys) {
+    // KeyCodes: Ctrl-Z 26, Alt-Backspace 1014, Alt-Z 1044, Ctrl-F7 1100, Alt-R 1019, Ctrl-G 7.
+    run_table({
+        {"ctrl-z", {{"\x1a", 0}}, {K(0x1A, 0x2C, CT)}},
+        {"alt-backspace", {{ESC "\x7f", 0}}, {K(0, 0x0E, AL)}},
+        {"alt-z", {{ESC "z", 0}}, {K(0, 0x2C, AL)}},
+        {"ctrl-f7", {{CSI "18;5~", 0}}, {K(0, 0x64, CT)}},
+        {"alt-r", {{ESC "r", 0}}, {K(0, 0x13, AL)}},
+        {"ctrl-g", {{"\x07", 0}}, {K(0x07, 0x22, CT)}},
+    });
+}

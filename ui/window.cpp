@@ -13,6 +13,7 @@ Window::Window(int l, int t, int r, int b, int attr, int frameAttr) {
         int w = r;
         l = (columns - w) / 2 + 1;
         r = l + w - 1;
+        centred = true;
     }
     if (t < 0) {
         int h = b, d = -t;
@@ -142,13 +143,55 @@ int Window::mouse_on_buttons(InputEvent& ev) {
     return 0;
 }
 
+std::vector<Cell> Window::contents() const {
+    int w = width(), h = height();
+    std::vector<Cell> cells(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0));
+    for (int row = 0; row < h && w > 0; row++)
+        read_cells(top - 1 + row, left - 1, &cells[size_t(row) * w], w);
+    return cells;
+}
+
+void Window::follow_screen_size(const std::vector<Cell>& content) {
+    int r, c;
+    term_size(r, c);
+    if (r != rows || c != columns) query_video_mode();
+    int w = width(), h = height();
+    if (w <= 0 || h <= 0 || content.size() != size_t(w) * size_t(h)) return;
+    int newLeft = centred ? (columns - w) / 2 + 1 : left;
+    if (newLeft + w - 1 > columns) newLeft = columns - w + 1;
+    if (newLeft < 1) newLeft = 1;
+    int newTop = top;
+    if (newTop + h - 1 > rows) newTop = rows - h + 1;
+    if (newTop < 1) newTop = 1;
+    if (newLeft == left && newTop == top) return;
+    bool saved = savedCells.size() == content.size();
+    for (int row = 0; row < h && saved; row++)
+        write_cells_at(top - 1 + row, left - 1, &savedCells[size_t(row) * w], w);
+    left = newLeft;
+    top = newTop;
+    right = left + w - 1;
+    bottom = top + h - 1;
+    if (saved)
+        for (int row = 0; row < h; row++)
+            read_cells(top - 1 + row, left - 1, &savedCells[size_t(row) * w], w);
+    for (int row = 0; row < h; row++)
+        write_cells_at(top - 1 + row, left - 1, &content[size_t(row) * w], w);
+    select_inset(1, 1, 1, 1);
+}
+
 int Window::run_buttons() {
     if (buttonCount == 0) return 0;
     select_inset(1, 1, 1, 1);
     if (currentButton < 1 || currentButton > buttonCount) highlight_button(1);
     for (;;) {
         InputEvent ev;
+        // What the window shows, kept before the wait: a shrinking screen cuts it off.
+        std::vector<Cell> shown = contents();
         int k = read_key(&ev);
+        if (k == SHIFT_CHANGE) {
+            follow_screen_size(shown);
+            return k;
+        }
         if (k == KEY_MOUSE) {
             if (ev.kind == MOUSE_RIGHT_RELEASE) return buttons[currentButton - 1].value;
             int v = mouse_on_buttons(ev);

@@ -21,6 +21,7 @@ struct Window {
     int16_t currentButton = 0;                        // 1-based; 0 none
     int32_t left = 0, top = 0, right = 0, bottom = 0; // 1-based inclusive, frame included
     uint8_t attribute = 0;
+    bool centred = false; // placed in the middle of the screen's width
 
     // left < 0 centres horizontally with right as the width; top < 0 places
     // vertically with bottom as the height and -top as the divisor.
@@ -43,8 +44,15 @@ struct Window {
     void highlight_button(int n);
     // Press/release logic of the buttons for one mouse event.
     int mouse_on_buttons(InputEvent& event);
-    // Lets the user choose a button; returns its value or the key pressed.
+    // Lets the user choose a button; returns its value or the key pressed
+    // (SHIFT_CHANGE after a resize, the window then moved into the new screen).
     int run_buttons();
+    // The cells the window shows now.
+    std::vector<Cell> contents() const;
+    // After the terminal changed its size: moves the window (centred again
+    // when it was) so that all of it is on the screen, showing content, what
+    // it showed before the change.
+    void follow_screen_size(const std::vector<Cell>& content);
     int width() const { return right - left + 1; }
     int height() const { return bottom - top + 1; }
 };

@@ -14,10 +14,12 @@
 #include "editor/search.h" // searchText, shared with the editor
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/term.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
+#include "viewer/view_goto.h"
 #include "viewer/view_lines.h"
 #include "viewer/view_mouse.h"
 #include "viewer/view_search.h"
@@ -41,7 +43,7 @@ struct Viewer {
     int64_t hOffset = 0;
     int64_t searchFrom = 0;
     int64_t lineHint = 0;
-    const char* labels[10] = {"1Help", "2Unwrap", "3",     "4Hex", "5",
+    const char* labels[10] = {"1Help", "2Unwrap", "3",     "4Hex", "5Goto",
                               "6",     "7Search", "8Home", "9End", "10Quit"};
     ViewMouse mouse;
     int zonePasses = 0;        // auto-scroll steps since the zone was set
@@ -220,6 +222,64 @@ void viewer_search(Viewer& v, bool ask) {
     show_match(v, found, int64_t(std::strlen(searchText)));
 }
 
+// F5: asks for a line number or an offset and shows it at the top.
+void go_to(Viewer& v) {
+    static char text[24] = "";
+    GotoTarget target;
+    {
+        uint8_t c = colour(COLOUR_MESSAGES);
+        Window prompt(-1, 5, 44, 8, c, c);
+        put_text(2, 1, v.mode.hex ? "Go to offset:" : "Go to line (or offset as 0x...):");
+        if (edit_line(prompt, text, 2, 2, 40, 20, 0) == -1) return;
+    }
+    if (!parse_goto(text, v.mode.hex, target)) {
+        message_box("Not a line number or an offset", text, 0);
+        return;
+    }
+    int64_t pos = target.value;
+    if (!target.offset) {
+        uint8_t c = colour(COLOUR_MESSAGES);
+        Window busy(-1, 6, 16, 8, c, c);
+        put_text(2, 1, "Searching...");
+        pos = text_line_offset(viewFile, target.value, escape_pressed);
+        if (pos == -2) return;
+    }
+    if (pos < 0 || pos >= viewFile.size) {
+        key_end(v);
+    } else {
+        v.lineHint = VIEW_NO_HINT;
+        v.top = v.mode.hex || !target.offset ? pos : line_start_at(viewFile, v.mode, pos, v.lineHint);
+        redraw(v);
+    }
+    v.searchFrom = v.top;
+}
+
+// Lays the viewer out again when the terminal changed its size: the whole
+// new screen is used, the key bar on its last row.
+void follow_resize(Viewer& v) {
+    int r, c;
+    term_size(r, c);
+    if (r == v.H && c == v.W) return;
+    query_video_mode();
+    v.W = columns;
+    v.H = rows;
+    v.textRows = v.H - 2 > 1 ? v.H - 2 : 1;
+    v.mode.width = v.W;
+    // The cells saved under the window are of the old size: the caller lays
+    // its own screen out again after a resize.
+    v.window->savedCells.clear();
+    v.window->right = v.W;
+    v.window->bottom = v.H;
+    v.window->select();
+    clear_window();
+    draw_labels(v);
+    if (!v.mode.hex && v.top > 0) {
+        v.lineHint = VIEW_NO_HINT;
+        v.top = line_start_at(viewFile, v.mode, v.top, v.lineHint);
+    }
+    redraw(v);
+}
+
 // After a command: a failed allocation ends the program; a read error is
 // reported; a file that came up shorter than it was is shown as it is now.
 void check_file(Viewer& v) {
@@ -275,6 +335,9 @@ void do_key(Viewer& v, KeyCode key) {
     case KEY_F4:
         toggle_hex(v);
         break;
+    case KEY_F5:
+        go_to(v);
+        return;
     case KEY_F7:
         viewer_search(v, true);
         break;
@@ -428,7 +491,9 @@ int view_file(const char* name) {
     for (;;) {
         KeyCode key = next_key(v);
         if (key == 27 || key == KEY_F10) break;
+        follow_resize(v);
         do_key(v, key);
+        follow_resize(v); // a dialog of the command may have seen the resize
         check_file(v);
         draw_view_status(v);
     }

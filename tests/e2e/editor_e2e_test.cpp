@@ -211,3 +211,113 @@ TEST(EditorE2e, SearchPromptAndSaveAs) {
     EXPECT_EQ(file_bytes(copy), "nothing here\nthe pin is here\n");
     EXPECT_EQ(file_bytes(ed.path), original) << "the first file is left as it was";
 }
+
+TEST(EditorE2e, UndoAndRedoWithTheirKeys) {
+    std::string original = "alpha\nbeta\n";
+    Editor ed("undo.txt", &original);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "alpha"));
+    send_text(t, "xyz");
+    ASSERT_TRUE(wait_text(t, "xyzalpha"));
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(at(t, 2, 1));
+    send(t, ctrl('z')); // the line split
+    ASSERT_TRUE(wait_text(t, "xyzalpha"));
+    ASSERT_TRUE(at(t, 1, 4));
+    send(t, alt("\x7f")); // Alt-Backspace: the typing run
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 1).substr(0, 6) == "alpha "; }));
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000,
+                         "the modified mark to go"));
+    send(t, alt("z"));
+    ASSERT_TRUE(wait_text(t, "xyzalpha"));
+    EXPECT_NE(row_text(t, 0).find('*'), std::string::npos);
+    send_key(t, Key::F2);
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000,
+                         "the save"));
+    send(t, ctrl('z')); // the history outlives the save
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 1).substr(0, 6) == "alpha "; }));
+    EXPECT_NE(row_text(t, 0).find('*'), std::string::npos);
+    send_key(t, Key::F2);
+    ASSERT_TRUE(wait_for(t, [&] { return file_bytes(ed.path) == original; }, 5000, "the file"));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+}
+
+TEST(EditorE2e, ReplaceAllAndGoToLine) {
+    std::string original = "one cat\ntwo cat\nthree Cat concat\n";
+    Editor ed("replace.txt", &original);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "one cat"));
+    send_key(t, Key::F7, MOD_CTRL);
+    ASSERT_TRUE(wait_text(t, "Replace with:"));
+    send_text(t, "cat");
+    send_key(t, Key::Tab);
+    send_text(t, "dog");
+    send_key(t, Key::Tab);
+    send_key(t, Key::Tab); // to "Whole words"
+    send_text(t, " ");
+    ASSERT_TRUE(wait_text(t, "[x] Whole words"));
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_text(t, "Replace this match?"));
+    send_text(t, "a"); // all
+    ASSERT_TRUE(wait_text(t, "3 replaced"));
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_text(t, "three dog concat"));
+    EXPECT_TRUE(screen_contains(t, "two dog"));
+    send(t, ctrl('g'));
+    ASSERT_TRUE(wait_text(t, "Go to line:"));
+    send_text(t, "2");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(at(t, 2, 1));
+    send(t, alt("r")); // Alt-R as well; Esc cancels
+    ASSERT_TRUE(wait_text(t, "Replace with:"));
+    send_key(t, Key::Esc);
+    ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, "Replace with:"); }));
+    send(t, ctrl('z')); // all three in one step
+    ASSERT_TRUE(wait_text(t, "three Cat concat"));
+    EXPECT_TRUE(screen_contains(t, "one cat"));
+    // Undone to the text as loaded: nothing is unsaved, so F10 leaves at once.
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+    EXPECT_EQ(file_bytes(ed.path), original);
+}
+
+TEST(EditorE2e, AResizedTerminalIsUsedWhole) {
+    std::string original;
+    for (int i = 1; i <= 80; i++)
+        original += "row " + std::to_string(i) + "\n";
+    Editor ed("resize.txt", &original, 25, 80);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "row 23"));
+    resize(t, 50, 132);
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 49).find("10Quit") != std::string::npos; },
+                         5000, "the key bar on the new last row"));
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 48).substr(0, 7) == "row 48 "; }));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+}
+
+TEST(EditorE2e, AMessageBoxMovesIntoAShrunkScreen) {
+    std::string original = "some text\n";
+    Editor ed("box.txt", &original);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "some text"));
+    send_key(t, Key::F7);
+    ASSERT_TRUE(wait_text(t, "Search for:"));
+    send_text(t, "absent");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_text(t, "String not found")); // rows 8 to 12, columns 31 to 50
+    resize(t, 10, 40);
+    ASSERT_TRUE(wait_for(t,
+                         [&] {
+                             return screen_contains(t, "String not found") &&
+                                    screen_contains(t, "[ OK ]");
+                         },
+                         5000, "the whole box on the smaller screen"));
+    send_key(t, Key::Enter);
+    // Four columns a label at 40 columns.
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 9).find("10Qu") != std::string::npos; },
+                         5000, "the editor laid out again"));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+}

@@ -2,6 +2,8 @@
 // make directory, delete with the "YES" question, directory sizes.
 #include <gtest/gtest.h>
 #include <dirent.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -189,9 +191,12 @@ TEST(FileCommands, EscDuringALargeCopyLeavesNoPartialFile) {
     Dk dk;
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));
     {
-        std::ofstream big(dk.path("zz.big"), std::ios::binary);
-        big.seekp((1LL << 30) - 1);
-        big.put('\n');
+        // Room set aside but not written: no holes, so every byte is copied
+        // (a sparse file would be copied at once).
+        int fd = open(dk.path("zz.big").c_str(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(posix_fallocate(fd, 0, 1LL << 30), 0);
+        close(fd);
     }
     send(dk.t, ctrl('r'));
     ASSERT_TRUE(wait_text(dk.t, "zz.big"));
@@ -219,3 +224,24 @@ TEST(FileCommands, EscDuringALargeCopyLeavesNoPartialFile) {
 }
 
 } // namespace
+
+TEST(FileCommands, TheOverwriteQuestionShowsBothFiles) {
+    Dk dk;
+    make_file(dk.path("beta/readme.txt"), "an older and longer text\n");
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    cursor_to(dk, 4);
+    send_key(dk.t, Key::F5);
+    ASSERT_TRUE(wait_text(dk.t, "Copy \"readme.txt\" to"));
+    send_text(dk.t, "beta");
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_text(dk.t, "File already exists, Overwrite?"));
+    ASSERT_TRUE(wait_text(dk.t, "[ All ]")); // the last row of the question
+    EXPECT_TRUE(screen_contains(dk.t, "New:"));
+    EXPECT_TRUE(screen_contains(dk.t, " 6 bytes  "));
+    EXPECT_TRUE(screen_contains(dk.t, "Existing:"));
+    EXPECT_TRUE(screen_contains(dk.t, " 25 bytes  "));
+    send_text(dk.t, "s");
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Existing:"); }, 5000,
+                         "the question gone"));
+    EXPECT_EQ(slurp(dk.path("beta/readme.txt")), "an older and longer text\n");
+}
