@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/complete.h"
 #include "commands/run.h"
 #include "config/ini.h"
 #include "config/path_style.h"
@@ -608,6 +609,19 @@ void handle_key(KeyCode key, InputEvent& ev) {
     case 6: { // Ctrl-F
         if (!p.showing || p.count == 0 || p.type != TYPE_FILES) return;
         insert_quoted(current_full_path(), true);
+        return;
+    }
+    case KEY_ALT_TAB: { // Alt-Tab, Esc Tab: complete the file name before the cursor
+        std::string line = loop.line;
+        int cursor = loop.cursor;
+        const Panel& a = panels[loop.active];
+        bool other = a.type == TYPE_INFO || (a.type == TYPE_FILES && a.style == STYLE_TREE);
+        const Panel& where = panels[other ? 1 - loop.active : loop.active];
+        if (complete_file_name(line, cursor, where) && line.size() <= size_t(COMMAND_LINE_MAX)) {
+            snprintf(loop.line, sizeof loop.line, "%s", line.c_str());
+            loop.cursor = cursor;
+            set_level(1);
+        }
         return;
     }
     case 10: { // Ctrl-J

@@ -101,7 +101,8 @@ bool same_filters(const Panel& a, const Panel& b) {
 // directory that has not changed since, is taken instead of reading it again.
 bool share_listing(Panel& p, const Panel& o, const FileTime& dirTime) {
     if (o.listedAt == 0 || o.truncated || o.type != TYPE_FILES || o.style == STYLE_TREE) return false;
-    if (strcmp(o.path, p.path) != 0 || !same_filters(o, p)) return false;
+    if (strcmp(o.listedPath, p.path) != 0 || strcmp(o.path, p.path) != 0 || !same_filters(o, p))
+        return false;
     if (term_now_ms() - o.listedAt > 1000 || o.listedTime.sec != dirTime.sec ||
         o.listedTime.nsec != dirTime.nsec || dirTime.sec == 0)
         return false;
@@ -206,6 +207,7 @@ void read_directory(Panel& p) {
         p.truncated = false;
         p.listedTime = dirTime;
         p.listedAt = term_now_ms() | 1;
+        snprintf(p.listedPath, sizeof p.listedPath, "%s", p.path);
         finish_reading(p, i, carried, haveName, remembered);
         return;
     }
@@ -268,6 +270,7 @@ void read_directory(Panel& p) {
         message_box("Error reading directory", shown_count(p.count).c_str(), 0);
     p.listedTime = dirTime;
     p.listedAt = p.truncated ? 0 : term_now_ms() | 1;
+    snprintf(p.listedPath, sizeof p.listedPath, "%s", p.path);
     finish_reading(p, i, carried, haveName, remembered);
 }
 

@@ -56,6 +56,7 @@ struct Panel {
     bool truncated = false; // the last reading stopped before the directory's end
     FileTime listedTime;    // the directory's modification time when it was last read
     uint32_t listedAt = 0;  // when (term_now_ms) it was last read; 0: no listing to share
+    char listedPath[PANEL_PATH_SIZE] = {}; // the directory the listing was read from
     bool keepHidden = false;
     Window* window = nullptr;
     PositionSlot positionStack[POSITION_STACK] = {};

@@ -211,3 +211,33 @@ TEST(InfoView, ShowsModeOwnerAndLinkTargetOfTheCurrentEntry) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Completion, EscTabCompletesNamesAndQuotesThem) {
+    TempHome home;
+    mkdir((home.work + "/my dir").c_str(), 0755);
+    put_file(home.work + "/my file.txt", "x");
+    put_file(home.work + "/my dir/it's here", "x");
+    Term t;
+    start_in(t, home);
+    std::string prompt = shown_path(home.work) + ">";
+    auto line_is = [&](const std::string& text) {
+        return wait_for(t, [&] { return row_text(t, 23).rfind(prompt + text, 0) == 0; });
+    };
+    send_text(t, "cat my");
+    send(t, "\x1b\t");
+    ASSERT_TRUE(line_is("cat 'my '")) << screen_dump(t);
+    send_text(t, "d");
+    send(t, "\x1b\t");
+    ASSERT_TRUE(line_is("cat 'my dir/'")) << screen_dump(t);
+    send(t, "\x1b\t");
+    ASSERT_TRUE(line_is("cat 'my dir/it'\\''s here' ")) << screen_dump(t);
+    // Through a real shell the word names the file.
+    send_text(t, "> copied.txt");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_for(t, [&] { return file_text(home.work + "/copied.txt") == "x"; }))
+        << screen_dump(t);
+}
+
+} // namespace
