@@ -1,0 +1,33 @@
+// Clipboard text both ways. Checks: no fault; desktop text becomes lines with
+// no line ends; printable code page bytes and TAB survive the trip through
+// UTF-8 (control bytes show as PC glyphs, which code page 850 also holds as
+// characters of their own, so they may come back as those).
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "clipboard/clip_text.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    static const int pages[] = {437, 850, 866, 1252};
+    int codepage = pages[in.ConsumeIntegralInRange<int>(0, 3)];
+    std::string text = in.ConsumeRemainingBytesAsString();
+
+    for (const std::string& line : desktop_text_to_lines(text.data(), text.size(), codepage))
+        if (line.find_first_of("\r\n") != std::string::npos) std::abort();
+
+    std::vector<std::string> lines = split_clip_text(text.data(), text.size());
+    std::vector<const char*> pointers;
+    for (const std::string& l : lines) pointers.push_back(l.c_str());
+    (void)join_clip_lines(pointers.data(), int32_t(pointers.size()), codepage);
+
+    std::string bytes;
+    for (char c : text)
+        if (uint8_t(c) >= 0x20 ? c != 0x7F : c == '\t') bytes += c;
+    std::string utf8 = code_page_to_utf8(bytes.data(), bytes.size(), codepage);
+    if (utf8_to_code_page(utf8.data(), utf8.size(), codepage) != bytes) std::abort();
+    return 0;
+}
