@@ -105,7 +105,10 @@ bool parse_description_line(const std::string& line, std::string& name, std::str
 }
 
 std::string format_description_line(const std::string& name, const std::string& text) {
-    std::string line = name.find(' ') != std::string::npos ? "\"" + name + "\" " : name + " ";
+    // Any blank (TAB and CR too) would end an unquoted name.
+    bool quote = false;
+    for (char c : name) quote = quote || is_blank(c);
+    std::string line = quote ? "\"" + name + "\" " : name + " ";
     line += text;
     if (line.empty() || line.back() != '\n') line += "\r\n";
     return line;
