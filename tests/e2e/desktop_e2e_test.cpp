@@ -243,10 +243,10 @@ TEST(DesktopE2E, CtrlLShowsTheInformationViewInTheOtherPanel) {
 }
 
 TEST(DesktopE2E, InformationViewOffLeavesNoTextInTheListing) {
-    // The wide layout, with files whose listing lines are shorter than the panel.
+    // The wide layout, with listing lines on the rows the information view writes.
     Dk dk("leftstyle=full\nrightstyle=full\n", {}, 40, 120, [](TempHome& home) {
-        for (const char* name : {"a.txt", "b.txt", "c.dat"})
-            std::ofstream(home.work + "/" + name) << "text";
+        for (int i = 0; i < 20; i++)
+            std::ofstream(home.work + "/f" + std::to_string(i) + ".txt") << "text";
     });
     send(dk.t, ctrl('l'));
     ASSERT_TRUE(shows(dk.t, " total physical memory"));
