@@ -28,14 +28,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Makes every mount but the fixture read-only, checks it, then runs the program.
+// Makes every mount but the fixture read-only (devices still work on a
+// read-only mount), checks it, then runs the program.
 const char* SANDBOX = R"(
 fix=$1; shift
 mount --make-rprivate / && mount --bind "$fix" "$fix" || { echo SANDBOX-FAILED; exit 99; }
 for mp in $(awk '{print $5}' /proc/self/mountinfo); do
   [ "$mp" = "$fix" ] || mount -o remount,bind,ro "$mp" 2>/dev/null
 done
-if awk -v fix="$fix" '$5 != fix && $6 !~ /(^|,)ro(,|$)/ {bad=1} END {exit !bad}' /proc/self/mountinfo; then
+# Only the last mount on a mount point can be reached.
+if awk -v fix="$fix" '{opts[$5] = $6} END {for (m in opts) if (m != fix && opts[m] !~ /(^|,)ro(,|$)/) bad = 1; exit !bad}' /proc/self/mountinfo; then
   echo SANDBOX-FAILED; exit 99
 fi
 exec "$@"
@@ -111,9 +113,12 @@ struct Storm {
         int status = wait_exit(t, 60000);
         if (status != 0 && status != 3)
             failure += std::string("exit status ") + std::to_string(status) + " " + when + "\n";
-        for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"})
-            if (t.raw.find(report) != std::string::npos)
-                failure += std::string(report) + " report " + when + "\n";
+        for (const char* report : {"AddressSanitizer", "LeakSanitizer", "runtime error:"}) {
+            size_t at = t.raw.find(report);
+            if (at == std::string::npos) continue;
+            failure += std::string(report) + " report " + when + ":\n" +
+                       t.raw.substr(at > 200 ? at - 200 : 0, 6000) + "\n";
+        }
         for (int mode : {1049, 1000, 1002, 1003, 1006, 2004})
             if (private_mode(t, mode))
                 failure += "mode " + std::to_string(mode) + " left on " + when + "\n";
