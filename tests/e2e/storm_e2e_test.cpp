@@ -5,7 +5,8 @@
 // every exit, and nothing outside the fixture changed.
 //
 //   DK_STORM_SEED=n      the seed (default: from the clock, printed)
-//   DK_STORM_EVENTS=n    events per run (default 300)
+//   DK_STORM_SHOW=1      print the screen the storm left
+//   DK_STORM_EVENTS=n    events per run (default 3000, a few seconds; more for a long run)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -176,7 +177,7 @@ struct Storm {
 TEST(Storm, RandomInputNeverBreaksDk) {
     uint32_t seed = uint32_t(env_number(
         "DK_STORM_SEED", long(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7FFFFFFF)));
-    long events = env_number("DK_STORM_EVENTS", 300);
+    long events = env_number("DK_STORM_EVENTS", 3000);
     SCOPED_TRACE("storm seed " + std::to_string(seed) + " (DK_STORM_SEED=" + std::to_string(seed) +
                  " DK_STORM_EVENTS=" + std::to_string(events) + " to repeat)");
     std::printf("storm seed %u, %ld events\n", seed, events);
@@ -207,6 +208,7 @@ TEST(Storm, RandomInputNeverBreaksDk) {
         }
     }
     if (s.failure.empty() && !s.term->eof) {
+        if (getenv("DK_STORM_SHOW")) std::printf("%s\n", screen_dump(*s.term).c_str());
         kill(s.term->pid, SIGTERM);
         s.check_exit("at the end");
     }
