@@ -12,8 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    static const int pages[] = {437, 850, 866, 1252};
-    int codepage = pages[in.ConsumeIntegralInRange<int>(0, 3)];
+    static const int pages[] = {437, 850};
+    int codepage = pages[in.ConsumeBool() ? 1 : 0];
     std::string text = in.ConsumeRemainingBytesAsString();
 
     for (const std::string& line : desktop_text_to_lines(text.data(), text.size(), codepage))

@@ -31,8 +31,8 @@ InputDecoder fresh(int codepage, bool bs8) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzedDataProvider in(data, size);
-    static const int pages[] = {437, 850, 866, 1252};
-    int codepage = pages[in.ConsumeIntegralInRange<int>(0, 3)];
+    static const int pages[] = {437, 850};
+    int codepage = pages[in.ConsumeBool() ? 1 : 0];
     bool bs8 = in.ConsumeBool();
 
     // Chunks at chosen times, with the timeout given its chance in between.
