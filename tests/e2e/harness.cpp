@@ -406,15 +406,22 @@ bool wait_quiet(Term& t, int quietMs, int deadlineMs) {
     }
 }
 
-// Bytes written to the program that it has not read yet; 0 when that cannot be told.
-static int input_waiting(const Term& t) {
-    if (t.slaveName.empty() || t.eof) return 0;
+// True when a terminal descriptor has bytes to read. poll, unlike FIONREAD,
+// first moves on what the other side wrote that is still on its way.
+static bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+// True when bytes written to the program wait to be read by it; false when
+// that cannot be told.
+static bool input_waiting(const Term& t) {
+    if (t.slaveName.empty() || t.eof) return false;
     int fd = open(t.slaveName.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return 0;
-    int n = 0;
-    if (ioctl(fd, FIONREAD, &n) != 0) n = 0;
+    if (fd < 0) return false;
+    bool waiting = readable(fd);
     close(fd);
-    return n;
+    return waiting;
 }
 
 // True when the program sleeps in a wait for input with a timeout (the idle
@@ -440,10 +447,7 @@ bool wait_idle(Term& t, int deadlineMs) {
     while (true) {
         pump(t, 0);
         if (t.eof) return true;
-        int output = 0;
-        if (input_waiting(t) == 0 && blocked_in_wait(t.pid) && ioctl(t.fd, FIONREAD, &output) == 0 &&
-            output == 0)
-            return true;
+        if (blocked_in_wait(t.pid) && !input_waiting(t) && !readable(t.fd)) return true;
         if (now_ms() >= end) break;
         pump(t, 5);
     }
@@ -702,7 +706,7 @@ void send(Term& t, std::string_view bytes) {
     // than it reads them, and ends a waiting Esc when later bytes come after
     // its timeout).
     if (t.lastEscUs >= 0) {
-        wait_for(t, [&] { return input_waiting(t) == 0; }, 10000, "the program to read a lone Esc");
+        wait_for(t, [&] { return !input_waiting(t); }, 10000, "the program to read a lone Esc");
         long long readUs = now_us();
         for (long long left; (left = readUs + t.escGapMs * 1000LL - now_us()) > 0;)
             pump(t, int((left + 999) / 1000));
