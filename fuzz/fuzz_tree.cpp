@@ -1,12 +1,17 @@
 // Any bytes as a tree cache file, then a run of the changes file operations
-// make to a loaded tree. Checks: no fault, the node count kept matches the
-// tree, and the cache written for the tree reads back into the same bytes.
+// and directory listings make to a loaded tree (drive C: is a scratch
+// directory, where the merge writes the cache). Checks: no fault, the node
+// count kept matches the tree, and the cache written for the tree reads back
+// into the same bytes.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/drives.h"
 #include "tree/tree.h"
 
 namespace {
@@ -18,6 +23,23 @@ void preorder(TreeNode* n, std::vector<TreeNode*>& out) {
         out.push_back(n);
         preorder(n->child, out);
     }
+}
+
+char scratch[] = "/tmp/dk_fuzz_tree_XXXXXX";
+
+void remove_scratch() {
+    std::error_code ignored;
+    std::filesystem::remove_all(scratch, ignored);
+}
+
+// Drive C: is a scratch directory of this process, removed at its end.
+void scratch_drive() {
+    static bool made = false;
+    if (made) return;
+    if (!mkdtemp(scratch)) std::abort();
+    std::atexit(remove_scratch);
+    set_drive_table({{'C', scratch, false}});
+    made = true;
 }
 
 void check(Panel& holder) {
@@ -33,6 +55,7 @@ void check(Panel& holder) {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    scratch_drive();
     FuzzedDataProvider in(data, size);
     std::string cache = in.ConsumeRandomLengthString(4096);
     TreeNode* root = nullptr;
@@ -59,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TreeNode* b = nodes[in.ConsumeIntegralInRange<size_t>(0, nodes.size() - 1)];
         std::string name = in.ConsumeRandomLengthString(16);
         std::string pa = tree_node_path(a), pb = tree_node_path(b);
-        switch (in.ConsumeIntegralInRange<int>(0, 3)) {
+        switch (in.ConsumeIntegralInRange<int>(0, 4)) {
         case 0:
             add_tree_child(holder, pa.c_str(), name.c_str());
             break;
@@ -72,6 +95,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 3:
             if (a->parent && tree_name_allowed(name.c_str())) rename_tree_node(a, name.c_str());
             break;
+        case 4: { // a listing of a's directory, complete or cut short
+            std::vector<FileEntry> listed(in.ConsumeIntegralInRange<size_t>(0, 8));
+            std::vector<FileEntry*> slots;
+            for (FileEntry& e : listed) {
+                snprintf(e.name, sizeof e.name, "%s", in.ConsumeRandomLengthString(12).c_str());
+                e.attributes = in.ConsumeBool() ? ATTR_DIRECTORY : 0;
+                slots.push_back(&e);
+            }
+            snprintf(holder.path, sizeof holder.path, "%s", pa.c_str());
+            holder.entries = slots.data();
+            holder.count = int32_t(slots.size());
+            holder.capacity = in.ConsumeBool() ? holder.count : holder.count + 1;
+            merge_listing(holder);
+            holder.entries = nullptr;
+            holder.count = 0;
+            snprintf(holder.path, sizeof holder.path, "C:\\");
+            break;
+        }
         }
         check(holder);
     }
