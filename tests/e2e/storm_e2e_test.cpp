@@ -6,7 +6,7 @@
 //
 //   DK_STORM_SEED=n      the seed (default: from the clock, printed)
 //   DK_STORM_SHOW=1      print the screen the storm left
-//   DK_STORM_EVENTS=n    events per run (default 3000, a few seconds; more for a long run)
+//   DK_STORM_EVENTS=n    events per run (default 2000, some 20 s; more for a long run)
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,9 +16,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,30 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
         out[e.path().string()] = std::to_string(st.st_size) + " " + std::to_string(st.st_mode) +
                                  " " + std::to_string(st.st_mtim.tv_sec) + "." +
                                  std::to_string(st.st_mtim.tv_nsec);
+    }
+    return out;
+}
+
+std::string read_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (char& c : text)
+        if (c == 0) c = ' ';
+    return text;
+}
+
+// What a process and its children are doing, for a hang's report.
+std::string process_report(pid_t pid) {
+    std::string out;
+    std::vector<pid_t> todo = {pid};
+    while (!todo.empty()) {
+        pid_t p = todo.back();
+        todo.pop_back();
+        std::string dir = "/proc/" + std::to_string(p);
+        out += std::to_string(p) + ": " + read_text(dir + "/cmdline") + " | syscall " +
+               read_text(dir + "/syscall") + " | wchan " + read_text(dir + "/wchan") + "\n";
+        std::istringstream children(read_text(dir + "/task/" + std::to_string(p) + "/children"));
+        for (pid_t c; children >> c;) todo.push_back(c);
     }
     return out;
 }
@@ -177,7 +203,7 @@ struct Storm {
 TEST(Storm, RandomInputNeverBreaksDk) {
     uint32_t seed = uint32_t(env_number(
         "DK_STORM_SEED", long(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7FFFFFFF)));
-    long events = env_number("DK_STORM_EVENTS", 3000);
+    long events = env_number("DK_STORM_EVENTS", 2000);
     SCOPED_TRACE("storm seed " + std::to_string(seed) + " (DK_STORM_SEED=" + std::to_string(seed) +
                  " DK_STORM_EVENTS=" + std::to_string(events) + " to repeat)");
     std::printf("storm seed %u, %ld events\n", seed, events);
@@ -201,9 +227,11 @@ TEST(Storm, RandomInputNeverBreaksDk) {
             if (!s.failure.empty() || !s.launch()) break;
             continue;
         }
-        // Watchdog: dk comes back to wait for input.
-        if (i % 10 == 9 && !wait_idle(*s.term, 60000)) {
-            s.failure += "no wait for input within 60 s at event " + std::to_string(i) + "\n";
+        // Watchdog: dk comes back to wait for input after each event (which
+        // also keeps a seed's run close to the same from one run to the next).
+        if (!wait_idle(*s.term, 60000)) {
+            s.failure += "no wait for input within 60 s at event " + std::to_string(i) + "\n" +
+                         process_report(s.term->pid);
             break;
         }
     }
