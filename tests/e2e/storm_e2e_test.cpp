@@ -111,6 +111,9 @@ struct Storm {
 
     // Starts dk in the sandbox; false (with the reason) when it cannot be made.
     bool launch() {
+        // The storm may have moved or deleted the working directory.
+        std::error_code ignored;
+        fs::create_directories(home.work, ignored);
         StartOptions o;
         std::vector<std::string> sandbox = {"unshare", "--mount"};
         if (geteuid() != 0) sandbox.push_back("--map-root-user");
@@ -127,9 +130,8 @@ struct Storm {
         term = std::make_unique<Term>();
         Term& t = *term;
         if (!start(t, o)) return false;
-        return wait_for(
-            t, [&] { return screen_contains(t, "SANDBOX-FAILED") || t.eof || screen_contains(t, "Quit"); },
-            60000, "dk to start in the sandbox");
+        // Started (perhaps with messages about an ini file the storm edited), or ended.
+        return wait_idle(t, 60000);
     }
 
     bool sandbox_failed() const { return term->raw.find("SANDBOX-FAILED") != std::string::npos; }
