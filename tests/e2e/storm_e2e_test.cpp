@@ -4,7 +4,7 @@
 // dk never crashes, hangs or trips a sanitizer, gives the terminal back on
 // every exit, and nothing outside the fixture changed.
 //
-//   DK_STORM_SEED=n      the seed (default: from the clock, printed)
+//   DK_STORM_SEED=n      the seed (default 1; "random" takes one from the clock; printed)
 //   DK_STORM_SHOW=1      print the screen the storm left
 //   DK_STORM_EVENTS=n    events per run (default 2000, some 20 s; more for a long run)
 #include <gtest/gtest.h>
@@ -203,8 +203,11 @@ struct Storm {
 } // namespace
 
 TEST(Storm, RandomInputNeverBreaksDk) {
-    uint32_t seed = uint32_t(env_number(
-        "DK_STORM_SEED", long(std::chrono::steady_clock::now().time_since_epoch().count() & 0x7FFFFFFF)));
+    // A fixed seed by default, so that a run in CI can be repeated; "random" for a new one.
+    const char* given = getenv("DK_STORM_SEED");
+    uint32_t seed = given && std::string(given) == "random"
+                        ? uint32_t(std::chrono::steady_clock::now().time_since_epoch().count())
+                        : uint32_t(env_number("DK_STORM_SEED", 1));
     long events = env_number("DK_STORM_EVENTS", 2000);
     SCOPED_TRACE("storm seed " + std::to_string(seed) + " (DK_STORM_SEED=" + std::to_string(seed) +
                  " DK_STORM_EVENTS=" + std::to_string(events) + " to repeat)");
