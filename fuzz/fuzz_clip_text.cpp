@@ -1,7 +1,7 @@
-// Clipboard text both ways. Checks: no fault; desktop text becomes lines with
-// no line ends; printable code page bytes and TAB survive the trip through
-// UTF-8 (control bytes show as PC glyphs, which code page 850 also holds as
-// characters of their own, so they may come back as those).
+// Clipboard text both ways. Checks: no fault; desktop text becomes one line
+// more than it has line ends; printable code page bytes and TAB survive the
+// trip through UTF-8 (control bytes show as PC glyphs, which code page 850
+// also holds as characters of their own, so they may come back as those).
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdlib>
@@ -16,10 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int codepage = pages[in.ConsumeBool() ? 1 : 0];
     std::string text = in.ConsumeRemainingBytesAsString();
 
-    for (const std::string& line : desktop_text_to_lines(text.data(), text.size(), codepage))
-        if (line.find_first_of("\r\n") != std::string::npos) std::abort();
-
+    // (A line may hold CR and LF bytes: the glyphs the screen shows for them.)
     std::vector<std::string> lines = split_clip_text(text.data(), text.size());
+    if (desktop_text_to_lines(text.data(), text.size(), codepage).size() != lines.size())
+        std::abort();
+
     std::vector<const char*> pointers;
     for (const std::string& l : lines) pointers.push_back(l.c_str());
     (void)join_clip_lines(pointers.data(), int32_t(pointers.size()), codepage);
