@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -94,6 +95,7 @@ struct Storm {
     std::string ini;
     std::unique_ptr<Term> term = std::make_unique<Term>();
     std::string failure;
+    std::deque<std::string> recent; // the last events, for a failure's report
 
     explicit Storm(uint32_t seed) : rng(seed) {
         ini = home.root + "/dk.ini";
@@ -163,6 +165,19 @@ struct Storm {
         return s;
     }
 
+    void note(std::string what) {
+        for (char& c : what)
+            if (uint8_t(c) < 0x20 || c == 0x7F) c = '.';
+        recent.push_back(what);
+        if (recent.size() > 40) recent.pop_front();
+    }
+
+    std::string recent_events() const {
+        std::string out = "last events:";
+        for (const std::string& e : recent) out += " [" + e + "]";
+        return out + "\n";
+    }
+
     void one_event() {
         static const Key keys[] = {Key::Enter, Key::Tab, Key::Backspace, Key::Esc, Key::Up,
                                    Key::Down, Key::Right, Key::Left, Key::Home, Key::End,
@@ -173,28 +188,47 @@ struct Storm {
         int r = pick(100), row = pick(t.rows), col = pick(t.cols);
         if (r < 50) {
             int mods = pick(4) == 0 ? (1 << pick(3)) : 0;
-            send_key(t, keys[pick(int(sizeof keys / sizeof keys[0]))], mods);
+            int k = pick(int(sizeof keys / sizeof keys[0]));
+            note("key " + std::to_string(k) + " mods " + std::to_string(mods));
+            send_key(t, keys[k], mods);
         } else if (r < 62) {
-            send_text(t, random_text(3));
+            std::string text = random_text(3);
+            note("text " + text);
+            send_text(t, text);
         } else if (r < 68) {
-            send(t, ctrl(char('a' + pick(26))));
+            char c = char('a' + pick(26));
+            note(std::string("ctrl ") + c);
+            send(t, ctrl(c));
         } else if (r < 72) {
-            send(t, alt(std::string(1, char('a' + pick(26)))));
+            char c = char('a' + pick(26));
+            note(std::string("alt ") + c);
+            send(t, alt(std::string(1, c)));
         } else if (r < 80) {
-            mouse_click(t, row, col, pick(3) == 0 ? MOUSE_RIGHT : MOUSE_LEFT);
+            bool right = pick(3) == 0;
+            note("click " + std::to_string(row) + "," + std::to_string(col) + (right ? " right" : ""));
+            mouse_click(t, row, col, right ? MOUSE_RIGHT : MOUSE_LEFT);
         } else if (r < 84) {
+            note("double click " + std::to_string(row) + "," + std::to_string(col));
             mouse_double_click(t, row, col);
         } else if (r < 88) {
+            int r2 = pick(t.rows), c2 = pick(t.cols), r3 = pick(t.rows), c3 = pick(t.cols);
+            note("drag " + std::to_string(row) + "," + std::to_string(col) + " " + std::to_string(r2) +
+                 "," + std::to_string(c2) + " " + std::to_string(r3) + "," + std::to_string(c3));
             mouse_press(t, row, col);
-            mouse_drag(t, pick(t.rows), pick(t.cols));
-            mouse_release(t, pick(t.rows), pick(t.cols));
+            mouse_drag(t, r2, c2);
+            mouse_release(t, r3, c3);
         } else if (r < 91) {
-            mouse_wheel(t, row, col, pick(2) == 0);
+            bool up = pick(2) == 0;
+            note(std::string("wheel ") + (up ? "up" : "down"));
+            mouse_wheel(t, row, col, up);
         } else if (r < 96) {
-            send_paste(t, random_text(40));
+            std::string text = random_text(40);
+            note("paste " + text);
+            send_paste(t, text);
         } else {
             int rows = pick(8) == 0 ? 3 + pick(12) : 20 + pick(40);
             int cols = pick(8) == 0 ? 8 + pick(30) : 60 + pick(100);
+            note("resize " + std::to_string(rows) + "x" + std::to_string(cols));
             resize(t, rows, cols);
         }
     }
@@ -248,6 +282,6 @@ TEST(Storm, RandomInputNeverBreaksDk) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("storm: %ld events, %d exits on the way, %.1f s\n", events, exits, seconds);
-    EXPECT_EQ(s.failure, "") << "seed " << seed << "\n" << screen_dump(*s.term);
+    EXPECT_EQ(s.failure, "") << "seed " << seed << "\n" << s.recent_events() << screen_dump(*s.term);
     EXPECT_EQ(snapshot(outside.root), before) << "seed " << seed;
 }
