@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/strings.h"
+#include "core/text_fit.h"
 #include "platform/hostfile.h"
 
 namespace {
@@ -169,10 +170,13 @@ void note_bad_directive(const char* name, IniReadState& state) {
     if (!state.result) return;
     ++state.result->badDirectives;
     if (int(state.result->messages.size()) >= INI_MESSAGES_MAX) return;
+    // A long name is cut in its middle so that the message's own words and the
+    // line number fit in a message box.
+    std::string tail = ") in dk.ini, line " + std::to_string(state.line);
     std::string text = "Bad directive (";
-    text += name;
-    text += ") in dk.ini, line " + std::to_string(state.line);
-    state.result->messages.push_back(text);
+    int room = INI_MESSAGE_WIDTH - int(text.size() + tail.size());
+    text += shorten_middle(name, room < 10 ? 10 : room);
+    state.result->messages.push_back(text + tail);
 }
 
 // Reads lines ending in LF, CR, CR LF or LF CR. NUL bytes are dropped; a line

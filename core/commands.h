@@ -59,6 +59,9 @@ void toggle_info_view(Panel* panels, int i);
 void open_clock();
 void close_clock();
 void draw_clock();
+// A full-screen tool (viewer, editor) keeps the clock off the screen while it
+// runs, without touching the "clock" setting a Save Setup would store.
+void hold_clock(bool held);
 // Screen saver until input arrives.
 void run_saver();
 // Tree cache hooks used while reading directories.

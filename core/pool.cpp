@@ -16,11 +16,18 @@
 #endif
 #ifdef DK_POOL_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #define POOL_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
 #define POOL_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+// The leak checker scans the committed part of the range for pointers to heap
+// blocks, as heap objects are held from pool blocks.
+#define POOL_ROOT_ADD(p, n) __lsan_register_root_region((p), (n))
+#define POOL_ROOT_REMOVE(p, n) __lsan_unregister_root_region((p), (n))
 #else
 #define POOL_POISON(p, n) ((void)(p), (void)(n))
 #define POOL_UNPOISON(p, n) ((void)(p), (void)(n))
+#define POOL_ROOT_ADD(p, n) ((void)(p), (void)(n))
+#define POOL_ROOT_REMOVE(p, n) ((void)(p), (void)(n))
 #endif
 
 // Block layout: an 8-byte header of two 32-bit words (the predecessor's size
@@ -149,11 +156,15 @@ bool pool_open(Pool& pool, size_t arenaSize) {
     links(base)->next = NIL;
     pool.head = base;
     pool.top = base;
+    POOL_ROOT_ADD(base, arenaSize);
     return true;
 }
 
 void pool_close(Pool& pool) {
-    if (pool.base) POOL_UNPOISON(pool.base, pool.reserved);
+    if (pool.base) {
+        POOL_UNPOISON(pool.base, pool.reserved);
+        POOL_ROOT_REMOVE(pool.base, pool.reserved);
+    }
     vm_release(pool.base, pool.reserved);
     pool = Pool{};
 }

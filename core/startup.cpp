@@ -7,6 +7,18 @@
 #include <ctime>
 #include <string>
 
+// Under AddressSanitizer the leak check runs at every end of the program.
+#if defined(__SANITIZE_ADDRESS__)
+#define DK_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DK_LEAK_CHECK 1
+#endif
+#endif
+#ifdef DK_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "config/ini.h"
 #include "config/settings.h"
 #include "core/commands.h"
@@ -123,6 +135,10 @@ void end_program(int status) {
     term_flush();
     term_close();
     fflush(stdout);
+#ifdef DK_LEAK_CHECK
+    // _Exit skips the leak check made at a normal exit.
+    __lsan_do_leak_check();
+#endif
     _Exit(status);
 }
 

@@ -188,19 +188,18 @@ int edit_file(const char* path) {
     if (open_edit_file(e.fileName, file) < 0) return 1;
     ScreenState saved;
     save_screen_state(saved);
-    bool clock = settings.clock;
     {
         Window window(1, 1, columns, rows, settings.colours[COLOUR_FILE_VIEWER], -1);
         draw_editor_key_bar();
         build_display_name(e.fileName, columns, e.displayName);
-        settings.clock = false;
+        hold_clock(true);
         if (load_text(e.fileName, file)) {
             select_text_area();
             run_editor();
             release_text();
             undo_reset(); // the history goes with the text
         }
-        settings.clock = clock;
+        hold_clock(false);
     }
     restore_screen_state(saved);
     return 0;

@@ -11,7 +11,8 @@ struct DescriptionFile {
 
 // Splits a description line into name and text (the text keeps its line end); false for a blank line.
 bool parse_description_line(const std::string& line, std::string& name, std::string& text);
-// The line for name and text: the name quoted when it holds a blank; a line end added when missing.
+// The line for name and text: the name quoted when it holds a blank (space, TAB,
+// CR, ...); a line end added when missing.
 std::string format_description_line(const std::string& name, const std::string& text);
 // The program path of the description file of path's directory.
 std::string description_file_of(const std::string& path);

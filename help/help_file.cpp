@@ -182,6 +182,11 @@ bool help_source_to_codepage(const std::string& in, std::string& out, std::strin
         for (int k = 1; k < n; k++)
             cp = cp << 6 | (uint8_t(in[i + size_t(k)]) & 0x3F);
         i += size_t(n);
+        // A NUL would end a line early in the compiled file.
+        if (cp == 0) {
+            error = "line " + std::to_string(line) + ": NUL character";
+            return false;
+        }
         if (cp == '\n') line++;
         if (cp < 0x80) {
             out += char(cp);

@@ -142,6 +142,10 @@ void toggle_info_view(Panel* ps, int j) {
     }
     if (p.type == TYPE_INFO) {
         p.type = TYPE_FILES;
+        // The listing does not cover every cell the information view wrote.
+        p.window->select_inset(1, 1, 1, 1);
+        set_attribute(settings.colours[COLOUR_PANEL]);
+        clear_window();
         draw_frame_title(p, settings.colours[COLOUR_PANEL], k == 1);
         draw_panel(p);
         return;

@@ -595,6 +595,8 @@ DecodeResult input_decode_one(InputDecoder& d, ByteSource& s, bool final, uint32
 void input_feed(InputDecoder& d, const uint8_t* bytes, size_t n, uint32_t nowMs,
                 std::vector<TermInput>& out) {
     if (n == 0) return;
+    // Bytes that waited longer than the timeout before these came are an item of their own.
+    input_expire(d, nowMs, out);
     d.pending.append(reinterpret_cast<const char*>(bytes), n);
     d.lastByteMs = nowMs;
     decode_pending(d, false, nowMs, out);

@@ -86,7 +86,8 @@ void source_unget(ByteSource& s);
 // Decodes one item at s.pos; final: no more bytes will come for it (timeout).
 DecodeResult input_decode_one(InputDecoder& d, ByteSource& s, bool final, uint32_t nowMs,
                               std::vector<TermInput>& out);
-// Adds bytes that arrived at nowMs and decodes every complete item.
+// Adds bytes that arrived at nowMs and decodes every complete item; an unfinished
+// item whose bytes came ESC_TIMEOUT_MS or more before is ended first.
 void input_feed(InputDecoder& d, const uint8_t* bytes, size_t n, uint32_t nowMs,
                 std::vector<TermInput>& out);
 // Resolves an unfinished item (a lone Esc) once ESC_TIMEOUT_MS passed without bytes.

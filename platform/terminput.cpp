@@ -77,6 +77,8 @@ void read_available(TermState& s) {
         pollfd p{s.inFd, POLLIN, 0};
         if (poll(&p, 1, 0) <= 0 || !(p.revents & (POLLIN | POLLHUP | POLLERR))) break;
         uint8_t buf[4096];
+        // Stamped before the read: bytes are never taken as later than they came.
+        uint32_t now = term_now_ms();
         ssize_t n = read(s.inFd, buf, sizeof buf);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) { // end of input: the terminal is gone
@@ -84,7 +86,7 @@ void read_available(TermState& s) {
             termsig_raise_flag(TSIG_TERMINATE);
             break;
         }
-        input_feed(s.decoder, buf, size_t(n), term_now_ms(), events);
+        input_feed(s.decoder, buf, size_t(n), now, events);
         if (size_t(n) < sizeof buf) break;
     }
     input_expire(s.decoder, term_now_ms(), events);

@@ -5,6 +5,10 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DDK_WERROR=ON -DDK_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
-export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+# Leaks are reported; the suppressions name only what lives as long as the process.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 300
+(cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 300)
+# Every fuzz target for a short while from its seeds (scripts/fuzz.sh SECONDS for longer runs).
+scripts/fuzz.sh "${DK_FUZZ_SECONDS:-20}"

@@ -27,10 +27,16 @@ void format_clock(const struct tm& t, int timemode, char out[16]) {
     snprintf(out, 16, "%2d%c%02d%c", h, sep, t.tm_min % 100, t.tm_hour < 12 ? 'a' : 'p');
 }
 
+namespace {
+int clockHeld = 0; // tools holding the clock off the screen
+} // namespace
+
+void hold_clock(bool held) { clockHeld += held ? 1 : -1; }
+
 bool clock_is_open() { return clockWindow != nullptr; }
 
 void open_clock() {
-    if (!settings.clock) return;
+    if (!settings.clock || clockHeld > 0) return;
     if (clockWindow) return;
     ScreenState saved;
     save_screen_state(saved);
@@ -50,7 +56,7 @@ void close_clock() {
 }
 
 void draw_clock() {
-    if (!settings.clock || !clockWindow) return;
+    if (!settings.clock || clockHeld > 0 || !clockWindow) return;
     time_t now = time(nullptr);
     struct tm t;
     localtime_r(&now, &t);

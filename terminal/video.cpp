@@ -17,7 +17,9 @@ void draw_key_bar(int x, int y, const char* const labels[10]) {
     for (int i = 0; i < 10; i++) {
         int from = i == 0 ? 0 : i * w - 1;
         int count = i == 0 ? 1 : i == 9 ? 3 : 2;
-        for (int c = from; c < from + count && c < 132; c++) line[c] = make_cell(' ', cmd);
+        // (Below 10 columns the labels have no width: the gaps start at 0.)
+        for (int c = from < 0 ? 0 : from; c < from + count && c < 132; c++)
+            line[c] = make_cell(' ', cmd);
         const char* label = labels[i] ? labels[i] : "";
         for (int k = 0; label[k] && i * w + k < 132; k++)
             line[i * w + k] = make_cell(uint8_t(label[k]), cell_attr(line[i * w + k]));

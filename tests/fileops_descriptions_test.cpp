@@ -35,6 +35,14 @@ TEST(DescriptionLine, Formatting) {
     EXPECT_EQ(format_description_line("a.txt", "text\r\n"), "a.txt text\r\n");
     EXPECT_EQ(format_description_line("my file", "text\r\n"), "\"my file\" text\r\n");
     EXPECT_EQ(format_description_line("last", "no end"), "last no end\r\n");
+    // Found by fuzzing: a TAB or CR in a name ended it when the line was read back.
+    for (const std::string name : {"tab\there", "cr\rthere", "vt\vthere"}) {
+        std::string line = format_description_line(name, "text\r\n"), parsed, text;
+        EXPECT_EQ(line, "\"" + name + "\" text\r\n");
+        ASSERT_TRUE(parse_description_line(line, parsed, text));
+        EXPECT_EQ(parsed, name);
+        EXPECT_EQ(text, "text\r\n");
+    }
 }
 
 using DescriptionFiles = TempDirTest;

@@ -2,13 +2,11 @@
 // system, a vanished destination, an unreadable source, and a process
 // killed in the middle of a move. The mounts are made in a child process
 // with a mount namespace of its own.
+#include <poll.h>
 #include <sched.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
-
-#include <chrono>
-#include <thread>
 
 #include "fileops/engine.h"
 #include "fileops_fixture.h"
@@ -183,23 +181,41 @@ TEST_F(FaultTest, UnreadableSourceAndUnwritableTargetNameTheRightFile) {
     }));
 }
 
-// Starts a child that moves source to target (the copy slowed by the
-// progress hook), kills it when ready() says so, and waits for it.
+// Starts a child that moves source to target. Its progress and deletion
+// hooks count calls; when stopHere says so, the child tells the parent
+// through a pipe and waits to be killed, so the kill lands exactly there.
+// A move that ends first just ends.
 void move_and_kill(const std::string& source, const std::string& target,
-                   const std::function<bool()>& ready, int pauseMicros) {
+                   const std::function<bool(int calls, const CopyProgress* copied)>& stopHere) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();
     if (pid == 0) {
+        close(fds[0]);
+        int calls = 0;
+        auto hook = [&](const CopyProgress* copied) {
+            if (!stopHere(++calls, copied)) return;
+            char c = 'k';
+            (void)!write(fds[1], &c, 1);
+            for (;;) pause();
+        };
         ScriptedUi ui;
-        ui.onProgress = [&](const CopyProgress&) { usleep(useconds_t(pauseMicros)); };
-        ui.ui.show_deleting = [](void*, const std::string&, int) { usleep(2000); };
+        ui.onProgress = [&](const CopyProgress& p) { hook(&p); };
+        static std::function<void()> deleting;
+        deleting = [&] { hook(nullptr); };
+        ui.ui.show_deleting = [](void*, const std::string&, int) { deleting(); };
         DescriptionFile* stream = nullptr;
-        move_one(source, target, 1, 1, nullptr, stream, ui.ui);
+        CopyProgress progress;
+        move_one(source, target, 1, 1, &progress, stream, ui.ui);
         _exit(0);
     }
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!ready() && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    kill(pid, SIGKILL);
+    close(fds[1]);
+    pollfd p{fds[0], POLLIN, 0};
+    EXPECT_EQ(poll(&p, 1, 120000), 1) << "the move neither reached its stop nor ended";
+    char c;
+    bool stopped = read(fds[0], &c, 1) == 1;
+    close(fds[0]);
+    if (stopped) kill(pid, SIGKILL);
     int status;
     waitpid(pid, &status, 0);
 }
@@ -218,15 +234,10 @@ TEST_F(KillTest, KilledMoveOfABigFileLosesNoByte) {
     for (size_t i = 0; i < data.size(); i++) data[i] = char((i * 2654435761u) >> 13);
     write_file(tmp / "big", data);
     std::string target = *other / "big";
-    move_and_kill(P("big"), program(target), [&] {
-        for (const std::string& n : names_in(other->path())) {
-            struct stat st;
-            if (n.find("dk-part") != std::string::npos &&
-                stat((*other / n).c_str(), &st) == 0 && st.st_size > (8 << 20))
-                return true;
-        }
-        return false;
-    }, 10000); // slow enough that the kill lands mid-copy on a busy machine
+    // Killed once more than 8 MB are copied.
+    move_and_kill(P("big"), program(target), [](int, const CopyProgress* copied) {
+        return copied && copied->done > (8u << 20);
+    });
     // Every byte is in the source; the final name holds nothing partial.
     EXPECT_EQ(read_file(tmp / "big"), data);
     EXPECT_FALSE(exists(target));
@@ -237,22 +248,22 @@ TEST_F(KillTest, KilledMoveOfABigFileLosesNoByte) {
 
 TEST_F(KillTest, TreeMoveKilledAtAnyMomentKeepsEveryFileWhole) {
     const int files = 120;
-    for (int delayMs : {5, 40, 120, 250, 400}) {
+    // Killed at the n-th report of progress or of a deletion: early in the
+    // copy, late in it, while the source is deleted, and (last) never.
+    for (int stopAt : {1, 10, 60, 120, 180, 240, 1000000}) {
         std::string src = tmp / "t", dst = *other / "t";
         std::system(("rm -rf '" + src + "' '" + dst + "'").c_str());
         mkdir(src.c_str(), 0755);
         mkdir((src + "/sub").c_str(), 0755);
         for (int i = 0; i < files; i++)
             write_file(src + (i % 2 ? "/sub/f" : "/f") + std::to_string(i), std::string(3000 + i, char('a' + i % 26)));
-        auto start = std::chrono::steady_clock::now();
-        move_and_kill(program(src), program(dst), [&] {
-            return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(delayMs);
-        }, 1000);
+        move_and_kill(program(src), program(dst),
+                      [&](int calls, const CopyProgress*) { return calls == stopAt; });
         for (int i = 0; i < files; i++) {
             std::string rel = (i % 2 ? "/sub/f" : "/f") + std::to_string(i);
             std::string want(3000 + i, char('a' + i % 26));
             EXPECT_TRUE(read_file(src + rel) == want || read_file(dst + rel) == want)
-                << rel << " after a kill at " << delayMs << " ms";
+                << rel << " after a kill at report " << stopAt;
         }
         // Whatever carries a final name in the target is complete.
         for (const std::string& sub : {std::string(), std::string("/sub")}) {

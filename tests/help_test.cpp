@@ -184,6 +184,22 @@ TEST(HelpSource, ParsesTopicsAndRejectsBadInput) {
     EXPECT_FALSE(err.empty());
 }
 
+// Found by fuzzing: a NUL in a source line split it in two in the compiled
+// file, so the topic showed other lines than written.
+TEST(HelpSource, NulCharactersAreRejected) {
+    const std::string sources[] = {
+        std::string("@topic 1\nab\0cd\n@topic 30000\nend\n", 32),
+        "@topic 1\nab\xC0\x80" "cd\n@topic 30000\nend\n", // NUL written in two bytes
+    };
+    for (const std::string& source : sources) {
+        std::string text, err;
+        EXPECT_FALSE(help_source_to_codepage(source, text, err)) << source;
+        EXPECT_EQ(err, "line 2: NUL character");
+    }
+    std::string text, err;
+    ASSERT_TRUE(help_source_to_codepage("@topic 1\nabcd\n@topic 30000\nend\n", text, err)) << err;
+}
+
 TEST(HelpSource, TheShippedHelpHasEveryTopicTheProgramAsksFor) {
     std::ifstream f(std::string(DK_SOURCE_DIR) + "/data/dk.help.txt");
     ASSERT_TRUE(f);

@@ -178,6 +178,18 @@ TEST_F(IniTest, DirectiveValues) {
     }
 }
 
+TEST_F(IniTest, LongBadDirectiveIsCutInItsMiddle) {
+    // A damaged file: one line of thousands of characters before an "=".
+    std::string garbage = "GARBAGE" + std::string(3000, 'x') + "TAIL";
+    SettingsLoadResult r = load_text("clock=on\n\n" + garbage + "=1\nhidden=on\n");
+    ASSERT_EQ(r.messages.size(), 1u);
+    const std::string& m = r.messages[0];
+    EXPECT_LE(int(m.size()), INI_MESSAGE_WIDTH);
+    EXPECT_EQ(m.rfind("Bad directive (GARBAGE", 0), 0u) << m;
+    EXPECT_NE(m.find("x...x"), std::string::npos) << m;
+    EXPECT_EQ(m.substr(m.size() - 23), "TAIL) in dk.ini, line 3") << m;
+}
+
 TEST_F(IniTest, BadDirectivesNameTheLine) {
     SettingsLoadResult r =
         load_text("foo=1\n\nplain text\nclock=on\nd3=os2\nd12=c:\\\n=x\nhidden=on\n");

@@ -197,6 +197,8 @@ TEST(TermKeyDecode, AltAndLoneEsc) {
         {"esc then key after the timeout",
          {{ESC, 0}, {"", 40}, {"a", 41}},
          {K(27, 0x01), K('a', 0x1E)}},
+        {"esc then key read late, with no expiry between", {{ESC, 0}, {"a", 30}}, {K(27, 0x01), K('a', 0x1E)}},
+        {"esc then key within the timeout is alt", {{ESC, 0}, {"a", 29}}, {K(0, 0x1E, AL)}},
         {"esc [ alone is alt-[", {{CSI, 0}, {"", 40}}, {K(0, 0x1A, AL)}},
         {"esc O alone is alt-O", {{ESC "O", 0}, {"", 40}}, {K(0, 0x18, AL | SH)}},
         {"two escs", {{ESC ESC, 0}, {"", 40}}, {K(27, 0x01), K(27, 0x01)}},

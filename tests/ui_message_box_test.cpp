@@ -21,6 +21,20 @@ struct MessageBox : PtyScreen {
 
 } // namespace
 
+TEST_F(MessageBox, TextWiderThanTheScreenKeepsItsStartAndEnd) {
+    std::string line1 = "Bad directive (" + std::string(200, 'x') + ") in dk.ini, line 7";
+    std::string line2 = "C:\\" + std::string(120, 'y') + "\\last.txt";
+    send(ESC_KEY);
+    EXPECT_EQ(message_box(line1.c_str(), line2.c_str(), 0), 27);
+    std::string top = text_at(7, 0, columns), first = text_at(8, 0, columns),
+                second = text_at(9, 0, columns);
+    EXPECT_NE(top.find('\xC9'), std::string::npos) << top;
+    EXPECT_NE(top.find('\xBB'), std::string::npos) << top;
+    EXPECT_NE(first.find("Bad directive (xxx"), std::string::npos) << first;
+    EXPECT_NE(first.find("xxx) in dk.ini, line 7"), std::string::npos) << first;
+    EXPECT_NE(second.find("last.txt"), std::string::npos) << second;
+}
+
 TEST_F(MessageBox, LayoutOfTheFourKinds) {
     struct Button {
         const char* text;

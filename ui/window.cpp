@@ -1,11 +1,14 @@
 // Windows, frames and push buttons.
 #include "ui/window.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "config/settings.h"
 #include "core/strings.h"
+#include "core/text_fit.h"
 #include "terminal/screen.h"
 
 Window::Window(int l, int t, int r, int b, int attr, int frameAttr) {
@@ -220,9 +223,14 @@ int message_box(const char* line1, const char* line2, int kind) {
     if (message_box_hook) return message_box_hook(line1, line2, kind);
     static const int minWidth[4] = {8, 20, 40, 33};
     if (kind < 0 || kind > 3) kind = 0;
+    // Texts wider than the screen lose their middle (line 1) or the middle of
+    // their path (line 2), so that the box fits and the message's words show.
+    int fit = std::min(76, columns - 4 - columns % 2);
+    std::string first = shorten_middle(line1, fit);
+    line1 = first.c_str();
     char second[300];
     snprintf(second, sizeof second, "%s", line2 ? line2 : "");
-    shorten_text(second, 76);
+    shorten_text(second, fit);
     int w = int(strlen(line1));
     if (int(strlen(second)) > w) w = int(strlen(second));
     if (w < minWidth[kind]) w = minWidth[kind];

@@ -480,8 +480,7 @@ int view_file(const char* name) {
         return 1;
     }
 
-    bool clock = settings.clock;
-    settings.clock = false;
+    hold_clock(true);
     window.select();
     clear_window();
     draw_labels(v);
@@ -498,7 +497,7 @@ int view_file(const char* name) {
         draw_view_status(v);
     }
     view_close(viewFile);
-    settings.clock = clock;
+    hold_clock(false);
     restore_screen_state(saved);
     return 0;
 }

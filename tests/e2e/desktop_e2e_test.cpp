@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -25,12 +26,16 @@ struct Dk {
     TempHome home;
     Term t;
     std::string ini;
-    Dk(const std::string& iniText, std::vector<std::pair<std::string, std::string>> env = {}) {
+    Dk(const std::string& iniText, std::vector<std::pair<std::string, std::string>> env = {},
+       int rows = 25, int cols = 80, const std::function<void(TempHome&)>& prepare = {}) {
+        if (prepare) prepare(home);
         ini = home.root + "/dk.ini";
         std::ofstream(ini) << iniText;
         StartOptions o;
         o.argv = {DK_BINARY, ini};
         o.home = &home;
+        o.rows = rows;
+        o.cols = cols;
         o.env = {{"DK_DRIVES", ""}};
         for (auto& e : env)
             o.env.push_back(e);
@@ -234,5 +239,24 @@ TEST(DesktopE2E, CtrlLShowsTheInformationViewInTheOtherPanel) {
     send(dk.t, ctrl('l'));
     ASSERT_TRUE(until(
         dk.t, [&] { return !screen_contains(dk.t, "Dirdeck/2"); }, 3000, "info off"));
+    dk.quit();
+}
+
+TEST(DesktopE2E, InformationViewOffLeavesNoTextInTheListing) {
+    // The wide layout, with listing lines on the rows the information view writes.
+    Dk dk("leftstyle=full\nrightstyle=full\n", {}, 40, 120, [](TempHome& home) {
+        for (int i = 0; i < 20; i++)
+            std::ofstream(home.work + "/f" + std::to_string(i) + ".txt") << "text";
+    });
+    send(dk.t, ctrl('l'));
+    ASSERT_TRUE(shows(dk.t, " total physical memory"));
+    send(dk.t, ctrl('l'));
+    EXPECT_TRUE(until(
+        dk.t,
+        [&] {
+            return !screen_contains(dk.t, "Dirdeck/2") && !screen_contains(dk.t, "memory") &&
+                   !screen_contains(dk.t, "on drive") && !screen_contains(dk.t, "Serial No");
+        },
+        3000, "no text of the information view"));
     dk.quit();
 }

@@ -168,14 +168,14 @@ int title_attr(Term& t, int firstCol) {
 TEST(Panels, APanelSwitchedOnAgainLeavesTheActiveOne) {
     Dk dk;
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));
-    ASSERT_TRUE(wait_quiet(dk.t, 40));
+    ASSERT_TRUE(wait_idle(dk.t));
     int active = title_attr(dk.t, 0), passive = title_attr(dk.t, 40);
     ASSERT_NE(active, passive);
     send_key(dk.t, Key::F1, MOD_CTRL); // left off: the right one is active
     ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left off"));
     send_key(dk.t, Key::F1, MOD_CTRL); // left on again; the right one stays active
     ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left back"));
-    ASSERT_TRUE(wait_quiet(dk.t, 40));
+    ASSERT_TRUE(wait_idle(dk.t));
     EXPECT_EQ(title_attr(dk.t, 40), active);
     EXPECT_EQ(title_attr(dk.t, 0), passive);
 }

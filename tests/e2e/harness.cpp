@@ -8,6 +8,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -363,6 +364,7 @@ bool start(Term& t, const StartOptions& opt) {
         _exit(127);
     }
     t.pid = pid;
+    if (const char* name = ptsname(t.fd)) t.slaveName = name;
     fcntl(t.fd, F_SETFD, FD_CLOEXEC);
     fcntl(t.fd, F_SETFL, fcntl(t.fd, F_GETFL) | O_NONBLOCK);
     return true;
@@ -404,6 +406,57 @@ bool wait_quiet(Term& t, int quietMs, int deadlineMs) {
         if (now >= end) return false;
         if (pump(t, int(std::min(last + quietMs - now, end - now)))) last = now_ms();
     }
+}
+
+// True when a terminal descriptor has bytes to read. poll, unlike FIONREAD,
+// first moves on what the other side wrote that is still on its way.
+static bool readable(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return poll(&p, 1, 0) == 1 && (p.revents & POLLIN);
+}
+
+// True when bytes written to the program wait to be read by it; false when
+// that cannot be told.
+static bool input_waiting(const Term& t) {
+    if (t.slaveName.empty() || t.eof) return false;
+    int fd = open(t.slaveName.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return false;
+    bool waiting = readable(fd);
+    close(fd);
+    return waiting;
+}
+
+// True when the program sleeps in a wait for input with a timeout (the idle
+// loop), not in a zero-timeout check made while it works.
+static bool blocked_in_wait(pid_t pid) {
+    char path[64];
+    snprintf(path, sizeof path, "/proc/%d/syscall", int(pid));
+    FILE* f = fopen(path, "r");
+    if (!f) return false;
+    long number = -1;
+    unsigned long long args[3] = {0, 0, 0};
+    int got = fscanf(f, "%ld %llx %llx %llx", &number, &args[0], &args[1], &args[2]);
+    fclose(f);
+    if (got < 1) return false; // "running"
+    if (number == SYS_poll) return got == 4 && args[2] != 0;
+    return number == SYS_ppoll || number == SYS_pselect6 || number == SYS_select ||
+           number == SYS_epoll_wait || number == SYS_epoll_pwait;
+}
+
+bool wait_idle(Term& t, int deadlineMs) {
+    if (!started(t)) return false;
+    long long start = now_ms(), end = start + deadlineMs;
+    while (true) {
+        pump(t, 0);
+        if (t.eof) return true;
+        if (blocked_in_wait(t.pid) && !input_waiting(t) && !readable(t.fd)) return true;
+        if (now_ms() >= end) break;
+        pump(t, 5);
+    }
+    ADD_FAILURE() << "timed out after " << now_ms() - start
+                  << " ms waiting for the program to wait for input\n"
+                  << screen_dump(t);
+    return false;
 }
 
 bool wait_for(Term& t, const std::function<bool()>& ready, int deadlineMs, std::string_view what) {
@@ -650,9 +703,14 @@ std::string alt(std::string_view text) {
 
 void send(Term& t, std::string_view bytes) {
     if (t.fd < 0 || bytes.empty()) return;
-    // Nothing may follow a lone Esc before the program's Esc timeout has run out.
+    // Nothing may follow a lone Esc before the program has read it and its
+    // Esc timeout has run out from then (the program stamps bytes no later
+    // than it reads them, and ends a waiting Esc when later bytes come after
+    // its timeout).
     if (t.lastEscUs >= 0) {
-        for (long long left; (left = t.lastEscUs + t.escGapMs * 1000LL - now_us()) > 0;)
+        wait_for(t, [&] { return !input_waiting(t); }, 10000, "the program to read a lone Esc");
+        long long readUs = now_us();
+        for (long long left; (left = readUs + t.escGapMs * 1000LL - now_us()) > 0;)
             pump(t, int((left + 999) / 1000));
         t.lastEscUs = -1;
     }

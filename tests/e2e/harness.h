@@ -71,8 +71,9 @@ struct Term {
     int bells = 0;
     std::map<int, bool> privateModes; // DEC private modes (CSI ? n h/l) as last set
     std::string modeScan;             // an unfinished CSI ? sequence seen so far
-    int escGapMs = 120;       // quiet kept after a lone Esc; above the program's Esc timeout
+    int escGapMs = 31;        // quiet kept after the program has read a lone Esc: its Esc timeout + 1
     long long lastEscUs = -1; // when a lone Esc was written (steady clock, microseconds)
+    std::string slaveName;    // the pty's terminal side, to see whether the program read its input
     std::unique_ptr<TempHome> ownHome;
     Term() = default;
     ~Term();
@@ -120,6 +121,9 @@ bool start(Term& t, const std::vector<std::string>& argv, TempHome* home = nullp
 bool pump(Term& t, int ms);
 // Pumps until quietMs pass without output; false if that never happened before the deadline.
 bool wait_quiet(Term& t, int quietMs, int deadlineMs = 5000);
+// Pumps until the program has read all input, written all output for it and
+// sleeps waiting for more (its idle loop); fails the test on timeout.
+bool wait_idle(Term& t, int deadlineMs = 5000);
 // Pumps until ready() holds; on timeout or a closed pty fails the test with a screen dump.
 bool wait_for(Term& t, const std::function<bool()>& ready, int deadlineMs = 5000,
               std::string_view what = "condition");

@@ -39,12 +39,12 @@ std::string numbered_lines(int n) {
 
 // Waits for text, then until the program has written the rest of the screen.
 bool shown(Term& t, std::string_view text) {
-    return wait_text(t, text) && wait_quiet(t, 40);
+    return wait_text(t, text) && wait_idle(t);
 }
 
 // Waits for a condition, then for the rest of the screen.
 bool settled(Term& t, const std::function<bool()>& ready) {
-    return wait_for(t, ready) && wait_quiet(t, 40);
+    return wait_for(t, ready) && wait_idle(t);
 }
 
 // dk /V on a file (or any path) in a fresh home.
