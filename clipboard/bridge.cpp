@@ -117,7 +117,7 @@ bool wait_bridge_served(const BridgeShare& share, uint32_t before, int ms) {
 int open_bridge(BridgeShare& share, EventSem& handle) {
     // A running bridge is never replaced: its semaphore or nothing.
     if (bridge_alive(share)) return open_event_sem(desktop_object_name(BRIDGE_SEM_NAME), handle);
-    std::string path = executable_directory() + "/" + BRIDGE_PROGRAM;
+    std::string path = program_helper_file(BRIDGE_PROGRAM);
     if (!host_program_exists(path)) return ERR_SEM_NOT_FOUND;
     uint32_t failures = peek_bridge_header(share).failures;
     // A start that fails gives the same answer as a missing bridge, at once.

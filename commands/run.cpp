@@ -153,7 +153,7 @@ std::string manual_command(const std::string& manualSetting) {
         std::string host;
         if (to_host_path(page, host) == 0) page = host;
     }
-    if (page.empty()) page = executable_directory() + "/dk.inf";
+    if (page.empty()) page = program_data_file("dk.inf");
     if (page.size() > 4 && strcasecmp(page.c_str() + page.size() - 4, ".inf") == 0)
         page = page.substr(0, page.size() - 4) + ".1";
     if (!page.empty() && page[0] == '/') {

@@ -63,7 +63,7 @@ void run_menu_line(const std::string& line, int side, std::string& remembered) {
 } // namespace
 
 std::string global_menu_path() {
-    return executable_directory() + "/dk.mnu";
+    return program_data_file("dk.mnu");
 }
 
 bool read_user_menu(const std::string& directory, const std::string& globalHostPath,

@@ -2,6 +2,7 @@
 // clipboard, files and search, and the mouse.
 #include "editor/edit_commands.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/commands.h"
@@ -70,7 +71,8 @@ void page_up() {
         text_start();
         return;
     }
-    e.topLine -= text_rows() - 2;
+    // A page keeps two lines of the last one; on a screen of fewer lines, one line.
+    e.topLine -= std::max<int32_t>(1, text_rows() - 2);
     if (e.topLine < 0) e.topLine = 0;
     e.lineChanged = true;
     e.redrawAll = true;
@@ -78,7 +80,7 @@ void page_up() {
 
 void page_down() {
     EditorState& e = editor;
-    int32_t step = text_rows() - 2;
+    int32_t step = std::max<int32_t>(1, text_rows() - 2);
     if (e.topLine + step >= e.lineCount) {
         text_page_end();
         return;

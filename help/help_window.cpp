@@ -20,7 +20,9 @@ void load_help() {
         if (slash != std::string::npos) started = started.substr(slash + 1);
         if (!started.empty()) name = started;
     }
-    load_help_file(help_file_name((dir.empty() ? std::string(".") : dir) + "/" + name));
+    std::string beside = help_file_name((dir.empty() ? std::string(".") : dir) + "/" + name);
+    size_t slash = beside.rfind('/');
+    load_help_file(program_data_file(beside.substr(slash + 1)));
 }
 
 void show_help(int topic) {

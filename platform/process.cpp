@@ -397,6 +397,27 @@ std::string executable_directory() {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+namespace {
+
+std::string first_existing(const std::string& beside, const std::string& installed) {
+    struct stat st;
+    if (stat(beside.c_str(), &st) == 0) return beside;
+    if (stat(installed.c_str(), &st) == 0) return installed;
+    return beside;
+}
+
+} // namespace
+
+std::string program_data_file(const std::string& name) {
+    std::string dir = executable_directory();
+    return first_existing(dir + "/" + name, dir + "/../share/dk/" + name);
+}
+
+std::string program_helper_file(const std::string& name) {
+    std::string dir = executable_directory();
+    return first_existing(dir + "/" + name, dir + "/../libexec/dk/" + name);
+}
+
 std::string current_host_directory() {
     char buf[PATH_MAX];
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();

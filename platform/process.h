@@ -80,6 +80,12 @@ bool query_memory(MemoryInfo& info);
 bool parse_meminfo(const std::string& text, MemoryInfo& info);
 // Host directory holding the running program.
 std::string executable_directory();
+// Where one of the program's data files is: beside the program (the build tree
+// and a private copy), else in ../share/dk (an installed program); the first
+// when it is in neither.
+std::string program_data_file(const std::string& name);
+// Where a helper program of dk's is: beside it, else in ../libexec/dk.
+std::string program_helper_file(const std::string& name);
 // The process's working directory as a host path ("" when it cannot be told).
 std::string current_host_directory();
 // User's configuration directory for dk ($XDG_CONFIG_HOME/dk or ~/.config/dk).

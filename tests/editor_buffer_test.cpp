@@ -423,3 +423,21 @@ TEST(EditorBuffer, PackedLinesAreReleasedAndStayOutOfThePool) {
     line_free(own);
     EXPECT_EQ(line_store_pack_count(), packsBefore);
 }
+
+TEST(EditorBuffer, PagesOnAScreenOfThreeRowsMoveALineAtATime) {
+    // One text row: a page would be -1 lines; it moves one and never above the text.
+    Session s;
+    int keptRows = rows;
+    rows = 3;
+    open_on("a\nb\nc\nd", 0, 0);
+    run_editor_command(KEY_PGDN, 0);
+    EXPECT_EQ(editor.topLine, 1);
+    run_editor_command(KEY_PGUP, 0);
+    EXPECT_EQ(editor.topLine, 0);
+    run_editor_command(KEY_PGUP, 0);
+    EXPECT_EQ(editor.topLine, 0);
+    for (int i = 0; i < 6; i++) run_editor_command(KEY_PGDN, 0);
+    EXPECT_GE(editor.topLine, 0);
+    EXPECT_LT(editor.topLine, editor.lineCount);
+    rows = keptRows;
+}
