@@ -40,6 +40,11 @@ void cluster_cells(const char* s, size_t n, uint8_t attr, unsigned flags, std::v
     for (size_t i = 0; i < n;) {
         uint32_t cp;
         i += utf8_step(s + i, n - i, cp);
+        if ((flags & TEXT_MARKERS) && (cp < 0x20 || cp == 0x7F)) {
+            flush();
+            out.push_back(make_cell(uint8_t(cp), attr));
+            continue;
+        }
         if (cp == UTF8_INVALID || char_is_control(cp)) {
             flush();
             out.push_back(make_unicode_cell(REPLACEMENT, attr));
@@ -68,24 +73,15 @@ void cluster_cells(const char* s, size_t n, uint8_t attr, unsigned flags, std::v
     flush();
 }
 
-// Clips a run to the output window's right edge from absolute column col,
-// never leaving the left half of a double-width character.
-int clipped_length(const std::vector<Cell>& cells, int col) {
-    int room = screenState.windowRight - col + 1;
-    int n = int(cells.size());
-    if (n > room) n = room < 0 ? 0 : room;
-    return n;
-}
-
-void write_at(int row, int col, std::vector<Cell> cells) {
-    int n = clipped_length(cells, col);
-    if (n <= 0) return;
-    if (n < int(cells.size()) && cell_is_tail(cells[size_t(n)]))
-        cells[size_t(n - 1)] = make_cell(' ', cell_attr(cells[size_t(n - 1)]));
-    term_write_cells(row, col, cells.data(), n);
-}
-
 } // namespace
+
+bool text_is_utf8(const char* s, size_t n) {
+    if (!utf8_mode()) return false;
+    bool high = false;
+    for (size_t i = 0; i < n && !high; i++)
+        high = uint8_t(s[i]) >= 0x80;
+    return high && utf8_valid(s, n);
+}
 
 int text_to_cells(const char* s, size_t n, uint8_t attr, unsigned flags, std::vector<Cell>& out) {
     size_t before = out.size();
@@ -155,7 +151,7 @@ void put_string(int x, int y, const char* text, unsigned flags) {
     if (x == CENTRED || x == 255) x = width / 2 - (len + 1) / 2 + 1;
     int row = screenState.windowTop + y - 1;
     int col = screenState.windowLeft + x - 1;
-    write_at(row, col, std::move(cells));
+    put_cells_clipped(row, col, cells);
     term_set_cursor(row, col + len);
 }
 
@@ -179,6 +175,6 @@ void write_field(const char* text, int width, unsigned flags) {
 void write_cells_clipped(const std::vector<Cell>& cells) {
     int row, col;
     term_get_cursor(row, col);
-    write_at(row, col, cells);
+    put_cells_clipped(row, col, cells);
     term_set_cursor(row, col + int(cells.size()));
 }

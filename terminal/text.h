@@ -16,7 +16,13 @@ enum TextFlags : unsigned {
     TEXT_PLAIN = 0,
     TEXT_NAME = 1,     // a file name: its '/' bytes (a host backslash) show as '\'
     TEXT_CUT_PLAIN = 2, // a field cut without the ► marker
+    TEXT_MARKERS = 4,   // bytes 1-31 and 127 are the program's markers (code page glyphs)
 };
+
+// True when put_text's text is UTF-8 of the session rather than code page
+// bytes: in UTF-8 mode, text with characters beyond ASCII that is valid UTF-8
+// throughout (the program's own frame and marker bytes never are).
+bool text_is_utf8(const char* s, size_t n);
 
 // Appends the cells of the program's own text: code page bytes (frames and
 // markers), drawn as put_text draws them in every mode.
