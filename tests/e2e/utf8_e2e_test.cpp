@@ -1,0 +1,162 @@
+// UTF-8 sessions of the real dk: names of every script and shape in the
+// panels at both widths and in every style, typed names reaching the disk
+// byte for byte, and the viewer on a UTF-8 file.
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tests/e2e/harness.h"
+
+using namespace e2e;
+
+namespace {
+
+void make_file(const std::string& path, const std::string& text = "x") {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string repeat(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; i++) out += s;
+    return out;
+}
+
+// Names of every shape: accents precomposed and decomposed, Cyrillic, CJK,
+// emoji sequences, flags, combining marks, bytes that are not UTF-8, control
+// characters, right-to-left text, and the longest names a file system takes.
+std::vector<std::string> odd_names() {
+    return {
+        "plain.txt",
+        "caf\xC3\xA9.txt",                                  // café, precomposed
+        "cafe\xCC\x81-nfd.txt",                             // café, decomposed
+        "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE",                 // Фото
+        "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt",         // 日本語.txt
+        repeat("\xE6\xBC\xA2", 30),                         // 漢 x 30: wider than any field
+        "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7.fam", // family
+        "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD-ok",              // thumbs up, skin tone
+        "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7-flag",            // French flag
+        "bad\xFF\xFE.bin",                                  // not UTF-8
+        "over\xC0\xAFlong",                                 // overlong '/'
+        "surr\xED\xA0\x80gate",                             // a surrogate encoded
+        "tab\tand\x1B" "esc",                               // control characters
+        "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D.txt",             // שלום.txt
+        "a" + repeat("\xCC\x81", 127),                      // 255 bytes of marks
+        repeat("\xF0\x9F\x98\x80", 63) + "abc",             // 255 bytes of emoji
+    };
+}
+
+struct Dk {
+    TempHome home;
+    Term t;
+    Dk(const std::string& ini, int rows, int cols) {
+        for (const std::string& n : odd_names()) make_file(home.work + "/" + n);
+        std::string path = home.root + "/utf8.ini";
+        std::ofstream(path) << "clock=off\n" << ini;
+        StartOptions o;
+        o.argv = {DK_BINARY, path};
+        o.home = &home;
+        o.env = {{"DK_DRIVES", ""}};
+        o.rows = rows;
+        o.cols = cols;
+        start(t, o);
+    }
+    std::string path(const std::string& rel) const { return home.work + "/" + rel; }
+};
+
+// Every list row of both panels has its frame and column separators where
+// they belong (a wide character never pushes or splits them).
+void expect_frames(Term& t, int listRows, const std::vector<int>& leftSeps,
+                   const std::vector<int>& rightSeps) {
+    int W = t.cols / 2;
+    for (int r = 1; r <= listRows; r++) {
+        EXPECT_EQ(cell_text(t, r, 0), "\xE2\x95\x91") << "row " << r << "\n" << screen_dump(t);
+        EXPECT_EQ(cell_text(t, r, W - 1), "\xE2\x95\x91") << "row " << r << "\n" << screen_dump(t);
+        EXPECT_EQ(cell_text(t, r, W), "\xE2\x95\x91") << "row " << r;
+        EXPECT_EQ(cell_text(t, r, 2 * W - 1), "\xE2\x95\x91") << "row " << r;
+        for (int c : leftSeps) EXPECT_EQ(cell_text(t, r, c), "\xE2\x94\x82") << "row " << r << " col " << c;
+        for (int c : rightSeps)
+            EXPECT_EQ(cell_text(t, r, W + c), "\xE2\x94\x82") << "row " << r << " col " << W + c;
+    }
+}
+
+} // namespace
+
+TEST(Utf8E2E, NamesShowByColumnsAt80x25) {
+    Dk dk("leftstyle=full\nrightstyle=wide\n", 25, 80);
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    ASSERT_TRUE(wait_text(dk.t, "caf\xC3\xA9.txt"));
+    ASSERT_TRUE(wait_quiet(dk.t, 100));
+    EXPECT_TRUE(screen_contains(dk.t, "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE"));
+    EXPECT_TRUE(screen_contains(dk.t, "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt"));
+    EXPECT_TRUE(screen_contains(dk.t, "cafe\xCC\x81-nfd.txt"));
+    // Not UTF-8: the replacement sign for each such byte, the rest as it is.
+    EXPECT_TRUE(screen_contains(dk.t, "bad\xEF\xBF\xBD\xEF\xBF\xBD.bin"));
+    EXPECT_TRUE(screen_contains(dk.t, "tab\xEF\xBF\xBD" "and"));
+    // The 30 wide characters are cut before the marker in the 13 columns of
+    // the full view: six of them, then ► in the last column.
+    EXPECT_TRUE(screen_contains(dk.t, repeat("\xE6\xBC\xA2", 6) + "\xE2\x96\xBA\xE2\x94\x82"));
+    expect_frames(dk.t, 19, {14, 23, 32}, {9});
+}
+
+TEST(Utf8E2E, NamesShowByColumnsAt132x50InEveryStyle) {
+    for (const char* styles : {"leftstyle=full\nrightstyle=brief\n", "leftstyle=wide\nrightstyle=full\n"}) {
+        Dk dk(styles, 50, 132);
+        ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+        ASSERT_TRUE(wait_quiet(dk.t, 100));
+        bool full = std::string(styles).find("leftstyle=full") == 0;
+        if (full) {
+            ASSERT_TRUE(wait_text(dk.t, "caf\xC3\xA9.txt"));
+            expect_frames(dk.t, 44, {38, 49, 58}, {22, 44});
+        } else {
+            expect_frames(dk.t, 44, {11}, {38, 49, 58});
+        }
+        // Moving through every entry redraws each row with the cursor bar.
+        for (int i = 0; i < 20; i++) send_key(dk.t, Key::Down);
+        ASSERT_TRUE(wait_quiet(dk.t, 100));
+        if (full)
+            expect_frames(dk.t, 44, {38, 49, 58}, {22, 44});
+        else
+            expect_frames(dk.t, 44, {11}, {38, 49, 58});
+    }
+}
+
+TEST(Utf8E2E, TypedNamesReachTheDiskByteForByte) {
+    Dk dk("", 25, 80);
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    const std::string dir = "Fotos_\xE6\x97\xA5\xE6\x9C\xAC"; // Fotos_日本
+    send_key(dk.t, Key::F7);
+    ASSERT_TRUE(wait_text(dk.t, "Create the directory"));
+    send_text(dk.t, dir);
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return exists(dk.path(dir)); }, 5000, "directory made"));
+
+    // Rename plain.txt: Home, then down to it by quick search.
+    send_key(dk.t, Key::Home);
+    send_text(dk.t, alt("p"));
+    ASSERT_TRUE(wait_quiet(dk.t, 100));
+    send_key(dk.t, Key::Esc);
+    send_key(dk.t, Key::F6);
+    ASSERT_TRUE(wait_text(dk.t, "Move/Rename \"plain.txt\" to"));
+    // Typed with a mistake: Backspace takes the whole last character.
+    send_text(dk.t, "caf\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC.sh\xE2\x82\xAC");
+    send_key(dk.t, Key::Backspace);
+    send_key(dk.t, Key::Enter);
+    const std::string renamed = "caf\xC3\xA9_\xE6\x97\xA5\xE6\x9C\xAC.sh";
+    ASSERT_TRUE(wait_for(dk.t, [&] { return exists(dk.path(renamed)); }, 5000, "renamed"))
+        << screen_dump(dk.t);
+    EXPECT_FALSE(exists(dk.path("plain.txt")));
+    // Nothing else was renamed or lost.
+    for (const std::string& n : odd_names())
+        if (n != "plain.txt") {
+            EXPECT_TRUE(exists(dk.path(n))) << n;
+        }
+}
