@@ -160,3 +160,32 @@ TEST(Utf8E2E, TypedNamesReachTheDiskByteForByte) {
             EXPECT_TRUE(exists(dk.path(n))) << n;
         }
 }
+
+TEST(Utf8E2E, ViewerDecodesUtf8AndWrapsByColumns) {
+    TempHome home;
+    std::string path = home.work + "/text.txt";
+    std::string text = "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E caf\xC3\xA9\n" +
+                       repeat("\xE6\xBC\xA2", 50) + "\n" + "bad\xFF\xFE" "end\n" + "a" +
+                       repeat("\xCC\x81", 5000) + "z\n";
+    make_file(path, text);
+    Term t;
+    StartOptions o;
+    o.argv = {DK_BINARY, "/V", path};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E caf\xC3\xA9"));
+    ASSERT_TRUE(wait_quiet(t, 60));
+    // 50 wide characters: 40 fill the 80 columns, 10 go on the next row.
+    EXPECT_EQ(row_text(t, 2), repeat("\xE6\xBC\xA2", 40)) << screen_dump(t);
+    EXPECT_EQ(row_text(t, 3).substr(0, 30), repeat("\xE6\xBC\xA2", 10));
+    EXPECT_EQ(row_text(t, 4).substr(0, 12), "bad\xEF\xBF\xBD\xEF\xBF\xBD" "end");
+    EXPECT_EQ(cell_text(t, 5, 1), "z") << screen_dump(t);
+    // Hex: bytes as they are, the text column printable ASCII or '.'.
+    send_key(t, Key::F4);
+    ASSERT_TRUE(wait_text(t, "47 72 C3 BC"));
+    EXPECT_TRUE(wait_text(t, "\xE2\x94\x82 9C AC E8 AA   Gr....e ........ ")) << screen_dump(t);
+    EXPECT_TRUE(screen_contains(t, "ad..end.a......."));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+}
