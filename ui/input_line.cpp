@@ -62,9 +62,10 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
     do {
         set_output_window(area.windowLeft + 1, area.windowTop + 1, area.windowRight + 1,
                           area.windowBottom + 1);
-        if (text_columns(text + off, size_t(pos - off)) > width)
+        if (pos < off)
+            off = pos;
+        else if (text_columns(text + off, size_t(pos - off)) > width)
             off = int(text_tail(text, size_t(pos), width));
-        if (pos < off) off = pos;
         draw_field(text, len, off, x, y, width, attr);
         move_cursor(x + text_columns(text + off, size_t(pos - off)), y);
         InputEvent ev;
