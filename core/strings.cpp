@@ -104,15 +104,15 @@ bool wildcard_walk(const C* p, const C* n, Match match) {
 // 0x110000 + the byte, matched only by itself or "?").
 constexpr uint32_t RAW_BYTE = 0x110000;
 
-void decode_chars(const char* s, std::vector<uint32_t>& out) {
-    size_t n = std::strlen(s);
+// The characters of s, ended by 0, in out (room for strlen(s) + 1).
+void decode_chars(const char* s, size_t n, uint32_t* out) {
     for (size_t i = 0; i < n;) {
         uint32_t cp;
         size_t used = utf8_step(s + i, n - i, cp);
-        out.push_back(cp == UTF8_INVALID ? RAW_BYTE + uint8_t(s[i]) : cp);
+        *out++ = cp == UTF8_INVALID ? RAW_BYTE + uint8_t(s[i]) : cp;
         i += used;
     }
-    out.push_back(0);
+    *out = 0;
 }
 
 uint32_t lower_char(uint32_t c) {
@@ -185,7 +185,7 @@ uint32_t next_folded(const char*& s) {
         return lower_letter(b);
     }
     uint32_t cp;
-    size_t used = utf8_step(s, std::strlen(s), cp);
+    size_t used = utf8_step(s, strnlen(s, 4), cp);
     s += used;
     return cp == UTF8_INVALID ? RAW_BYTE + b : fold_case(cp);
 }
@@ -206,10 +206,18 @@ bool starts_with_nocase(const char* text, const char* prefix) {
 bool wildcard_match(const char* pattern, const char* name) {
     if (!*pattern) return !*name;
     if (utf8_mode() && (has_high_bytes(pattern) || has_high_bytes(name))) {
-        std::vector<uint32_t> p, n;
-        decode_chars(pattern, p);
-        decode_chars(name, n);
-        return wildcard_walk(p.data(), n.data(), match_char_token);
+        size_t lp = std::strlen(pattern), ln = std::strlen(name);
+        uint32_t small[2 * 300];
+        std::vector<uint32_t> big;
+        uint32_t* p = small;
+        if (lp + ln + 2 > sizeof small / sizeof small[0]) {
+            big.resize(lp + ln + 2);
+            p = big.data();
+        }
+        uint32_t* n = p + lp + 1;
+        decode_chars(pattern, lp, p);
+        decode_chars(name, ln, n);
+        return wildcard_walk(p, n, match_char_token);
     }
     return wildcard_walk(pattern, name, [](const char* p, char c) {
         return match_token(p, static_cast<unsigned char>(c));

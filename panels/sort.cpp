@@ -55,12 +55,19 @@ int by_nothing(const FileEntry&, const FileEntry&) {
 
 int compare_names(const char* a, const char* b) {
     bool utf8 = utf8_mode();
+    const char* startA = a;
     for (;;) {
+        if (*a == *b) { // the same bytes compare equal however they are read
+            if (*a == 0) return 0;
+            a++, b++;
+            continue;
+        }
+        if (utf8) // the characters that differ start where both texts still agree
+            while (a > startA && (static_cast<unsigned char>(*a) & 0xC0) == 0x80) a--, b--;
         unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
         if (!utf8 || (x < 0x80 && y < 0x80)) {
             int ca = upper(*a), cb = upper(*b);
             if (ca != cb) return ca < cb ? -1 : 1;
-            if (x == 0) return 0;
             a++, b++;
             continue;
         }
