@@ -7,12 +7,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "clipboard/clip_text.h"
 #include "core/strings.h"
 #include "core/text_width.h"
 #include "core/unicode.h"
 #include "core/utf8.h"
 #include "panels/draw.h"
 #include "panels/sort.h"
+#include "platform/screen_picture.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
@@ -333,4 +335,23 @@ TEST(Utf8Mode8Bit, BytesStayBytes) {
     EXPECT_EQ(shown(cells), "caf<82><10>");
     EXPECT_FALSE(wildcard_match("\x90*", "\x82t\x82"));
     EXPECT_TRUE(wildcard_match("CAF?.TXT", s.c_str()));
+}
+
+TEST(Utf8Session, ClipboardAndCommandOutputKeepCharacters) {
+    // The clipboard carries the session's UTF-8 text unchanged both ways.
+    std::string text = "caf\xC3\xA9 \xE6\x97\xA5\tbad\xFF";
+    EXPECT_EQ(code_page_to_utf8(text.data(), text.size(), CODEPAGE_UTF8), text);
+    EXPECT_EQ(utf8_to_code_page(text.data(), text.size(), CODEPAGE_UTF8), text);
+    // What a command writes keeps its characters, wide ones in two cells.
+    set_utf8_mode(true);
+    ScreenPicture p;
+    picture_reset(p, 2, 4, 0x07, CODEPAGE_UTF8);
+    std::string out = "\xC3\xA9\xE6\x97\xA5\xE6\x9C\xAC";
+    picture_feed(p, out.data(), out.size());
+    EXPECT_EQ(cell_value(picture_cell(p, 0, 0)), 0xE9u);
+    EXPECT_EQ(cell_value(picture_cell(p, 0, 1)), 0x65E5u);
+    EXPECT_TRUE(cell_is_tail(picture_cell(p, 0, 2)));
+    EXPECT_EQ(cell_char(picture_cell(p, 0, 3)), ' ') << "本 does not fit: next row";
+    EXPECT_EQ(cell_value(picture_cell(p, 1, 0)), 0x672Cu);
+    set_utf8_mode(false);
 }
