@@ -83,6 +83,11 @@ bool text_is_utf8(const char* s, size_t n) {
     return high && utf8_valid(s, n);
 }
 
+int put_text_columns(const char* s) {
+    size_t n = strlen(s);
+    return text_is_utf8(s, n) ? text_columns(s, n) : int(n);
+}
+
 int text_to_cells(const char* s, size_t n, uint8_t attr, unsigned flags, std::vector<Cell>& out) {
     size_t before = out.size();
     if (!utf8_mode()) {

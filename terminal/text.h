@@ -23,6 +23,8 @@ enum TextFlags : unsigned {
 // bytes: in UTF-8 mode, text with characters beyond ASCII that is valid UTF-8
 // throughout (the program's own frame and marker bytes never are).
 bool text_is_utf8(const char* s, size_t n);
+// Columns put_text takes for a text (its bytes, or its characters' columns when UTF-8).
+int put_text_columns(const char* s);
 
 // Appends the cells of the program's own text: code page bytes (frames and
 // markers), drawn as put_text draws them in every mode.

@@ -9,6 +9,7 @@
 #include "core/strings.h"
 #include "panels/draw.h"
 #include "terminal/screen.h"
+#include "core/text_width.h"
 #include "tree/hold_scroll.h"
 #include "tree/tree_list.h"
 #include "ui/window.h"
@@ -68,7 +69,7 @@ void draw_list(Chooser& c) {
     field.resize(TREE_SEARCH_MAX, ' ');
     put_text(10, c.L + 3, field.c_str());
     set_attribute(colour(COLOUR_MENU));
-    move_cursor(10 + int(strlen(c.list.search)), c.L + 3);
+    move_cursor(10 + text_columns(c.list.search), c.L + 3);
 }
 
 void draw_frame_parts(Chooser& c) {
