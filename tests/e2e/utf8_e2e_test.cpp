@@ -189,3 +189,21 @@ TEST(Utf8E2E, ViewerDecodesUtf8AndWrapsByColumns) {
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
 }
+
+TEST(Utf8E2E, ViewerTakesTenMegabytesOfCombiningMarks) {
+    TempHome home;
+    std::string path = home.work + "/marks.txt";
+    make_file(path, "a" + repeat("\xCC\x81", 5 * 1024 * 1024) + "\nthe end\n");
+    Term t;
+    StartOptions o;
+    o.argv = {DK_BINARY, "/V", path};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "10Quit"));
+    ASSERT_TRUE(wait_for(t, [&] { return cell_text(t, 1, 0).substr(0, 1) == "a"; }, 5000, "a"));
+    send_key(t, Key::F9);
+    ASSERT_TRUE(wait_text(t, "the end", 10000));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+}
