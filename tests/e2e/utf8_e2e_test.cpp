@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -206,4 +207,29 @@ TEST(Utf8E2E, ViewerTakesTenMegabytesOfCombiningMarks) {
     ASSERT_TRUE(wait_text(t, "the end", 10000));
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
+}
+
+// The editor is not yet UTF-8 throughout (its columns count bytes), but what
+// is typed reaches the file as the UTF-8 it was, and the rows show it.
+TEST(Utf8E2E, TypedTextIsSavedAsItsUtf8Bytes) {
+    TempHome home;
+    std::string path = home.work + "/typed.txt";
+    make_file(path, "line\n");
+    Term t;
+    StartOptions o;
+    o.argv = {DK_BINARY, "/E", path};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "1Help"));
+    send_text(t, "caf\xC3\xA9 \xE6\x97\xA5 ");
+    ASSERT_TRUE(wait_text(t, "caf\xC3\xA9 \xE6\x97\xA5 line"));
+    send_key(t, Key::F2);
+    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000,
+                         "saved"));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "caf\xC3\xA9 \xE6\x97\xA5 line\n");
 }
