@@ -233,3 +233,35 @@ TEST(Utf8E2E, TypedTextIsSavedAsItsUtf8Bytes) {
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes, "caf\xC3\xA9 \xE6\x97\xA5 line\n");
 }
+
+// The mode: the locale's character set, or the "codepage" setting over it.
+TEST(Utf8E2E, TheModeFollowsTheLocaleAndTheCodepageSetting) {
+    struct Row {
+        const char* lang;
+        const char* ini;
+        bool utf8;
+    } table[] = {
+        {"C.UTF-8", "", true},
+        {"C.UTF-8", "codepage=437\n", false},
+        {"C.UTF-8", "codepage=850\n", false},
+        {"C", "", false},
+        {"C", "codepage=1208\n", true},
+    };
+    for (const Row& r : table) {
+        TempHome home;
+        make_file(home.work + "/caf\xC3\xA9.txt");
+        std::string ini = home.root + "/mode.ini";
+        std::ofstream(ini) << "clock=off\n" << r.ini;
+        Term t;
+        StartOptions o;
+        o.argv = {DK_BINARY, ini};
+        o.home = &home;
+        o.env = {{"DK_DRIVES", ""}, {"LANG", r.lang}};
+        ASSERT_TRUE(start(t, o));
+        ASSERT_TRUE(wait_text(t, "10Quit"));
+        // 8-bit: the two bytes of é are two code page characters (├⌐ or ├®).
+        std::string want = r.utf8 ? "caf\xC3\xA9.txt" : "caf\xE2\x94\x9C";
+        EXPECT_TRUE(wait_text(t, want)) << r.lang << " " << r.ini;
+        stop(t);
+    }
+}
