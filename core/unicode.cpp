@@ -38,3 +38,20 @@ bool grapheme_break(uint32_t prev, uint32_t next, int32_t& state) {
     return utf8proc_grapheme_break_stateful(utf8proc_int32_t(prev), utf8proc_int32_t(next),
                                             &state);
 }
+
+int case_variants(uint32_t cp, uint32_t out[4]) {
+    int n = 0;
+    auto add = [&](uint32_t v) {
+        for (int i = 0; i < n; i++)
+            if (out[i] == v) return;
+        out[n++] = v;
+    };
+    add(cp);
+    if (cp <= 0x10FFFF) {
+        utf8proc_int32_t c = utf8proc_int32_t(cp);
+        add(uint32_t(utf8proc_toupper(c)));
+        add(uint32_t(utf8proc_tolower(c)));
+        add(uint32_t(utf8proc_totitle(c)));
+    }
+    return n;
+}

@@ -17,3 +17,6 @@ uint32_t fold_case(uint32_t cp);
 // Grapheme cluster boundaries: true when a cluster ends between prev and next.
 // state starts at 0 for each text and carries what the rules need.
 bool grapheme_break(uint32_t prev, uint32_t next, int32_t& state);
+// The character in its cases (itself, upper, lower and title case), each once;
+// returns how many.
+int case_variants(uint32_t cp, uint32_t out[4]);

@@ -18,6 +18,8 @@
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
+#include "tests/viewer_test_file.h"
+#include "viewer/view_search.h"
 
 namespace {
 
@@ -354,4 +356,25 @@ TEST(Utf8Session, ClipboardAndCommandOutputKeepCharacters) {
     EXPECT_EQ(cell_char(picture_cell(p, 0, 3)), ' ') << "本 does not fit: next row";
     EXPECT_EQ(cell_value(picture_cell(p, 1, 0)), 0x672Cu);
     set_utf8_mode(false);
+}
+
+TEST_F(Utf8Mode, ViewerSearchFoldsLettersBeyondAscii) {
+    // A block boundary falls inside the last ÉTÉ (searched from 4): found across it.
+    std::string head(VIEW_SEARCH_BLOCK - 27, 'x'); // from 4, the block ends inside ÉTÉ
+    std::string content = "un \xC3\xA9t\xC3\xA9 ici, \xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE, bad\xFF " + head +
+                          "\xC3\x89T\xC3\x89";
+    ViewTestFile t(content);
+    struct Case {
+        const char* text;
+        int64_t from;
+        int64_t found;
+    } cases[] = {
+        {"\xC3\x89T\xC3\x89", 0, 3},                                // ÉTÉ finds été
+        {"\xC3\xA9t\xC3\xA9", 4, int64_t(content.size() - 5)},      // and ÉTÉ after the block
+        {"\xD1\x84\xD0\xBE\xD0\xA2\xD0\xBE", 0, 14},                // фоТо finds Фото
+        {"\xC3\xA9x", 0, -1},
+        {"d\xFF", 0, 26},                                           // a bad byte is itself
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(viewer_find(t.file, c.from, c.text, nullptr), c.found) << c.text;
 }
