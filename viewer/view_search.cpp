@@ -68,20 +68,30 @@ bool folded_match(const uint8_t* b, size_t room, const CaseSets& cs) {
     return true;
 }
 
-int64_t find_folded(ViewFile& f, int64_t from, const char* text, size_t m, bool (*stop)()) {
-    CaseSets cs;
-    build_case_sets(text, m, cs);
+using ByteSets = std::vector<std::array<bool, 256>>;
+
+// Horspool over byte sets: the window matches when each of its bytes is in
+// the set of its position (and accept, when given, agrees: it sees the window
+// and the buffered bytes after it, extra of them at least where the file has them).
+int64_t find_sets(ViewFile& f, int64_t from, const ByteSets& sets, size_t extra,
+                  bool (*accept)(const uint8_t*, size_t, const void*), const void* ctx,
+                  bool (*stop)()) {
+    size_t m = sets.size();
+    // How far the window may move when its last byte is c.
     size_t shift[256];
     for (size_t& s : shift)
         s = m;
     for (size_t i = 0; i + 1 < m; i++)
         for (int c = 0; c < 256; c++)
-            if (cs.sets[i][size_t(c)]) shift[c] = m - 1 - i;
-    // As viewer_find below, keeping 4 bytes more so a match is compared whole.
-    size_t keep = m - 1 + 4;
+            if (sets[i][size_t(c)]) shift[c] = m - 1 - i;
+    const std::array<bool, 256>& last = sets[m - 1];
+    // The buffer keeps the last bytes of a block before the next one, so
+    // that matches across block boundaries are found.
+    size_t keep = m - 1 + extra;
     std::vector<uint8_t> buf(VIEW_SEARCH_BLOCK + keep);
-    size_t kept = 0;
-    int64_t base = from, pos = from;
+    size_t kept = 0;     // bytes carried over at the buffer's start
+    int64_t base = from; // file offset of buf[0]
+    int64_t pos = from;  // next byte to read
     while (pos < f.size) {
         if (stop && stop()) return VIEW_SEARCH_STOPPED;
         size_t got = view_read(f, pos, buf.data() + kept, VIEW_SEARCH_BLOCK);
@@ -90,11 +100,11 @@ int64_t find_folded(ViewFile& f, int64_t from, const char* text, size_t m, bool 
         size_t n = kept + got;
         const uint8_t* b = buf.data();
         for (size_t j = 0; j + m <= n;) {
-            if (cs.sets[m - 1][b[j + m - 1]]) {
+            if (last[b[j + m - 1]]) {
                 size_t k = m - 1;
-                while (k > 0 && cs.sets[k - 1][b[j + k - 1]])
+                while (k > 0 && sets[k - 1][b[j + k - 1]])
                     k--;
-                if (k == 0 && folded_match(b + j, n - j, cs)) return base + int64_t(j);
+                if (k == 0 && (!accept || accept(b + j, n - j, ctx))) return base + int64_t(j);
             }
             j += shift[b[j + m - 1]];
         }
@@ -118,47 +128,16 @@ int64_t viewer_find(ViewFile& f, int64_t from, const char* text, bool (*stop)())
     if (from >= f.size) return VIEW_SEARCH_NOT_FOUND;
     size_t m = std::strlen(text);
     if (m == 0) return from;
-    if (utf8_mode() && has_high_bytes(text)) return find_folded(f, from, text, m, stop);
-
-    std::vector<uint8_t> pattern(m);
-    for (size_t i = 0; i < m; i++)
-        pattern[i] = fold.up[uint8_t(text[i])];
-    // Horspool: how far the window may move when its last byte folds to c.
-    size_t shift[256];
-    for (size_t& s : shift)
-        s = m;
-    for (size_t i = 0; i + 1 < m; i++)
-        shift[pattern[i]] = m - 1 - i;
-    for (int c = 'a'; c <= 'z'; c++)
-        shift[c] = shift[c - 32];
-    const uint8_t last = pattern[m - 1];
-
-    // The buffer keeps the last m - 1 bytes of a block before the next one,
-    // so that matches across block boundaries are found.
-    std::vector<uint8_t> buf(VIEW_SEARCH_BLOCK + m);
-    size_t kept = 0;     // bytes carried over at the buffer's start
-    int64_t base = from; // file offset of buf[0]
-    int64_t pos = from;  // next byte to read
-    while (pos < f.size) {
-        if (stop && stop()) return VIEW_SEARCH_STOPPED;
-        size_t got = view_read(f, pos, buf.data() + kept, VIEW_SEARCH_BLOCK);
-        if (got == 0) break;
-        pos += int64_t(got);
-        size_t n = kept + got;
-        const uint8_t* b = buf.data();
-        for (size_t j = 0; j + m <= n;) {
-            uint8_t c = fold.up[b[j + m - 1]];
-            if (c == last) {
-                size_t k = m - 1;
-                while (k > 0 && fold.up[b[j + k - 1]] == pattern[k - 1])
-                    k--;
-                if (k == 0) return base + int64_t(j);
-            }
-            j += shift[b[j + m - 1]];
-        }
-        kept = n < m - 1 ? n : m - 1;
-        std::memmove(buf.data(), buf.data() + n - kept, kept);
-        base = pos - int64_t(kept);
+    if (utf8_mode() && has_high_bytes(text)) {
+        CaseSets cs;
+        build_case_sets(text, m, cs);
+        return find_sets(f, from, cs.sets, 4, [](const uint8_t* b, size_t room, const void* ctx) {
+            return folded_match(b, room, *static_cast<const CaseSets*>(ctx));
+        }, &cs, stop);
     }
-    return VIEW_SEARCH_NOT_FOUND;
+    ByteSets sets(m, std::array<bool, 256>{});
+    for (size_t i = 0; i < m; i++)
+        for (int c = 0; c < 256; c++)
+            sets[i][size_t(c)] = fold.up[c] == fold.up[uint8_t(text[i])];
+    return find_sets(f, from, sets, 0, nullptr, nullptr, stop);
 }
