@@ -265,3 +265,35 @@ TEST(Utf8E2E, TheModeFollowsTheLocaleAndTheCodepageSetting) {
         stop(t);
     }
 }
+
+// The command line edits whole characters and runs what was typed.
+TEST(Utf8E2E, CommandLineEditsWholeCharacters) {
+    TempHome home;
+    Term t;
+    StartOptions o;
+    o.argv = {DK_BINARY};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "10Quit"));
+    send_text(t, "echo \xE6\x97\xA5\xE6\x9C\xAC\xC3\xA9");
+    ASSERT_TRUE(wait_text(t, "echo \xE6\x97\xA5\xE6\x9C\xAC\xC3\xA9"));
+    send_key(t, Key::Left);      // before é
+    send_key(t, Key::Backspace); // 本 goes whole
+    send_key(t, Key::End, MOD_CTRL);
+    send_text(t, " > out.txt");
+    ASSERT_TRUE(wait_text(t, "echo \xE6\x97\xA5\xC3\xA9 > out.txt"));
+    // The cursor stands after the text, counted in columns: 日 is two.
+    Pos cur = cursor_pos(t);
+    std::string row = row_text(t, cur.row);
+    size_t at = row.find("echo "); // the prompt before it is ASCII: bytes are columns
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(cur.col, int(at) + 5 + 2 + 1 + 10);
+    send_key(t, Key::Enter);
+    std::string out = home.work + "/out.txt";
+    ASSERT_TRUE(wait_for(t, [&] {
+        std::ifstream in(out, std::ios::binary);
+        std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return s == "\xE6\x97\xA5\xC3\xA9\n";
+    }, 5000, "out.txt written"));
+}
