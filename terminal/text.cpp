@@ -75,6 +75,30 @@ void cluster_cells(const char* s, size_t n, uint8_t attr, unsigned flags, std::v
 
 } // namespace
 
+std::string shown_name(const char* name) {
+    std::string out;
+    size_t n = strlen(name);
+    for (size_t i = 0; i < n;) {
+        if (name[i] == '/') {
+            out += '\\';
+            i++;
+            continue;
+        }
+        if (!utf8_mode()) {
+            out += name[i++];
+            continue;
+        }
+        uint32_t cp;
+        size_t used = utf8_step(name + i, n - i, cp);
+        if (cp == UTF8_INVALID || char_is_control(cp))
+            utf8_append(out, REPLACEMENT);
+        else
+            out.append(name + i, used);
+        i += used;
+    }
+    return out;
+}
+
 bool text_is_utf8(const char* s, size_t n) {
     if (!utf8_mode()) return false;
     bool high = false;

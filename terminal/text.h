@@ -30,6 +30,11 @@ int put_text_columns(const char* s);
 // markers), drawn as put_text draws them in every mode.
 void program_cells(const char* s, uint8_t attr, std::vector<Cell>& out);
 
+// A file name as text to show inside a message (never to use as a name):
+// '/' bytes as '\', and in UTF-8 mode every byte that is not UTF-8 and every
+// control character as U+FFFD, so that the message shows as the panels do.
+std::string shown_name(const char* name);
+
 // Appends the cells of a text; returns the columns added.
 int text_to_cells(const char* s, size_t n, uint8_t attr, unsigned flags, std::vector<Cell>& out);
 // Appends a field of exactly width columns: the text padded with blanks, or,

@@ -187,6 +187,15 @@ TEST_F(Utf8Mode, BadBytesAndControlsShowAsTheReplacementSign) {
         }
 }
 
+TEST_F(Utf8Mode, NamesInsideMessagesShowAsInThePanels) {
+    EXPECT_EQ(shown_name("dir/caf\xC3\xA9\xFF\x1B"), "dir\\caf\xC3\xA9\xEF\xBF\xBD\xEF\xBF\xBD");
+    std::string msg = "Delete \"" + shown_name("bad\xFF") + "\"?";
+    EXPECT_TRUE(text_is_utf8(msg.data(), msg.size())) << "shown as characters by put_text";
+    set_utf8_mode(false);
+    EXPECT_EQ(shown_name("a/b\x82"), "a\\b\x82");
+    set_utf8_mode(true);
+}
+
 TEST_F(Utf8Mode, FieldsCutWithTheMarkerBetweenCharacters) {
     struct Row {
         std::string text;
