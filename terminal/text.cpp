@@ -107,6 +107,17 @@ bool text_is_utf8(const char* s, size_t n) {
     return high && utf8_valid(s, n);
 }
 
+void pad_to_columns(std::string& text, int cols) {
+    if (cols < 0) cols = 0;
+    if (!text_is_utf8(text.data(), text.size())) {
+        text.resize(size_t(cols), ' ');
+        return;
+    }
+    int used = 0;
+    text.resize(text_fit(text.data(), text.size(), cols, &used));
+    text.append(size_t(cols - used), ' ');
+}
+
 int put_text_columns(const char* s) {
     size_t n = strlen(s);
     return text_is_utf8(s, n) ? text_columns(s, n) : int(n);

@@ -23,6 +23,9 @@ enum TextFlags : unsigned {
 // bytes: in UTF-8 mode, text with characters beyond ASCII that is valid UTF-8
 // throughout (the program's own frame and marker bytes never are).
 bool text_is_utf8(const char* s, size_t n);
+// Cuts or pads a text for put_text to exactly cols columns (whole characters,
+// blanks after; in the 8-bit modes bytes, as std::string::resize).
+void pad_to_columns(std::string& text, int cols);
 // Columns put_text takes for a text (its bytes, or its characters' columns when UTF-8).
 int put_text_columns(const char* s);
 

@@ -387,3 +387,14 @@ TEST_F(Utf8Mode, ViewerSearchFoldsLettersBeyondAscii) {
     for (const Case& c : cases)
         EXPECT_EQ(viewer_find(t.file, c.from, c.text, nullptr), c.found) << c.text;
 }
+
+TEST_F(Utf8Mode, PaddingToColumnsKeepsWholeCharacters) {
+    std::string s = "\xE6\x97\xA5\xE6\x9C\xAC.txt";
+    pad_to_columns(s, 10);
+    EXPECT_EQ(s, "\xE6\x97\xA5\xE6\x9C\xAC.txt  ");
+    pad_to_columns(s, 3);
+    EXPECT_EQ(s, "\xE6\x97\xA5 ") << "a wide character that would be cut goes whole";
+    std::string codePage = "\xC9\xCD\xBB"; // our own frame bytes: bytes as they are
+    pad_to_columns(codePage, 2);
+    EXPECT_EQ(codePage, "\xC9\xCD");
+}

@@ -31,7 +31,7 @@ void draw_slot(int d, bool current, int w) {
         snprintf(text, sizeof text, "%d - Empty", d);
     }
     std::string line = text;
-    line.resize(size_t(w - 2), ' ');
+    pad_to_columns(line, w - 2);
     set_attribute(settings.colours[current ? COLOUR_MENU_HIGHLIGHT : COLOUR_MENU]);
     put_text(2, d + 1, line.c_str());
 }
