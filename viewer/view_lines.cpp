@@ -161,9 +161,11 @@ void join_utf8(Utf8Row& r, int64_t skip, int width, int64_t col, uint32_t cp) {
     if (r.cols[i].size() < 24) utf8_append(r.cols[i], cp);
 }
 
-// scan_text_line for UTF-8 text: characters by their display columns.
-int64_t scan_utf8_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip, ViewRow* row,
+// Scans one text display line from pos; fills row when given. In UTF-8
+// mode characters take their display columns; otherwise a byte is a column.
+int64_t scan_text_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip, ViewRow* row,
                        const ViewMark& mark) {
+    bool utf8 = utf8_mode();
     int64_t col = 0, p = pos;
     int64_t markStart = -1, markEnd = -1;
     int64_t result;
@@ -182,14 +184,17 @@ int64_t scan_utf8_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip
             result = viewer_byte_at(f, p + 1) == other_line_end(b) ? p + 2 : p + 1;
             break;
         }
-        ViewChar c = b == 9 ? ViewChar{} : utf8_char_at(f, p, b);
+        ViewChar c = utf8 && b != 9 ? utf8_char_at(f, p, b) : ViewChar{};
         int64_t next = b == 9 ? (col / 8 + 1) * 8 : col + c.cols;
         if (m.wrap && next > m.width && col > 0) {
             result = p;
             break;
         }
         if (row) {
-            if (c.cols == 0)
+            if (!utf8)
+                put_columns(*row, skip, m.width, col, next,
+                            (b == 0 || b == 7 || b == 8 || b == 9) ? ' ' : char(b));
+            else if (c.cols == 0)
                 join_utf8(built, skip, m.width, col, c.cp);
             else
                 put_utf8(built, skip, m.width, col, next, c.cp);
@@ -203,49 +208,6 @@ int64_t scan_utf8_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip
     }
     if (row) {
         for (const std::string& t : built.cols) row->text += t;
-        row->more = !m.wrap && col > skip + m.width;
-        if (markStart >= 0) add_mark(*row, skip, m.width, markStart, markEnd);
-    }
-    return result;
-}
-
-// Scans one text display line from pos; fills row when given.
-int64_t scan_text_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip, ViewRow* row,
-                       const ViewMark& mark) {
-    if (utf8_mode()) return scan_utf8_line(f, m, pos, skip, row, mark);
-    int64_t col = 0, p = pos;
-    int64_t markStart = -1, markEnd = -1;
-    int64_t result;
-    for (;; p++) {
-        int b = viewer_byte_at(f, p);
-        if (b < 0) {
-            result = f.size + 1;
-            break;
-        }
-        if (p > pos && p % K == 0 && long_line_break_from(f, p, pos)) {
-            result = p;
-            break;
-        }
-        if (is_line_end_byte(b)) {
-            result = viewer_byte_at(f, p + 1) == other_line_end(b) ? p + 2 : p + 1;
-            break;
-        }
-        int64_t next = b == 9 ? (col / 8 + 1) * 8 : col + 1;
-        if (m.wrap && next > m.width && col > 0) {
-            result = p;
-            break;
-        }
-        if (row) {
-            char ch = (b == 0 || b == 7 || b == 8 || b == 9) ? ' ' : char(b);
-            put_columns(*row, skip, m.width, col, next, ch);
-            if (p >= mark.from && p < mark.to) {
-                if (markStart < 0) markStart = col;
-                markEnd = next;
-            }
-        }
-        col = next;
-    }
-    if (row) {
         row->more = !m.wrap && col > skip + m.width;
         if (markStart >= 0) add_mark(*row, skip, m.width, markStart, markEnd);
     }

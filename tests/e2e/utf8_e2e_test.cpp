@@ -31,6 +31,21 @@ std::string repeat(const std::string& s, int n) {
     return out;
 }
 
+// dk in home with these arguments and extra variables, at rows x cols.
+bool start_dk(Term& t, TempHome& home, std::vector<std::string> args,
+              std::vector<std::pair<std::string, std::string>> env = {}, int rows = 25,
+              int cols = 80) {
+    StartOptions o;
+    o.argv = {DK_BINARY};
+    o.argv.insert(o.argv.end(), args.begin(), args.end());
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}};
+    o.env.insert(o.env.end(), env.begin(), env.end());
+    o.rows = rows;
+    o.cols = cols;
+    return start(t, o);
+}
+
 // Names of every shape: accents precomposed and decomposed, Cyrillic, CJK,
 // emoji sequences, flags, combining marks, bytes that are not UTF-8, control
 // characters, right-to-left text, and the longest names a file system takes.
@@ -62,13 +77,7 @@ struct Dk {
         for (const std::string& n : odd_names()) make_file(home.work + "/" + n);
         std::string path = home.root + "/utf8.ini";
         std::ofstream(path) << "clock=off\n" << ini;
-        StartOptions o;
-        o.argv = {DK_BINARY, path};
-        o.home = &home;
-        o.env = {{"DK_DRIVES", ""}};
-        o.rows = rows;
-        o.cols = cols;
-        start(t, o);
+        start_dk(t, home, {path}, {}, rows, cols);
     }
     std::string path(const std::string& rel) const { return home.work + "/" + rel; }
 };
@@ -170,11 +179,7 @@ TEST(Utf8E2E, ViewerDecodesUtf8AndWrapsByColumns) {
                        repeat("\xCC\x81", 5000) + "z\n";
     make_file(path, text);
     Term t;
-    StartOptions o;
-    o.argv = {DK_BINARY, "/V", path};
-    o.home = &home;
-    o.env = {{"DK_DRIVES", ""}};
-    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(start_dk(t, home, {"/V", path}));
     ASSERT_TRUE(wait_text(t, "Gr\xC3\xBC\xC3\x9F" "e \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E caf\xC3\xA9"));
     ASSERT_TRUE(wait_quiet(t, 60));
     // 50 wide characters: 40 fill the 80 columns, 10 go on the next row.
@@ -196,11 +201,7 @@ TEST(Utf8E2E, ViewerTakesTenMegabytesOfCombiningMarks) {
     std::string path = home.work + "/marks.txt";
     make_file(path, "a" + repeat("\xCC\x81", 5 * 1024 * 1024) + "\nthe end\n");
     Term t;
-    StartOptions o;
-    o.argv = {DK_BINARY, "/V", path};
-    o.home = &home;
-    o.env = {{"DK_DRIVES", ""}};
-    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(start_dk(t, home, {"/V", path}));
     ASSERT_TRUE(wait_text(t, "10Quit"));
     ASSERT_TRUE(wait_for(t, [&] { return cell_text(t, 1, 0).substr(0, 1) == "a"; }, 5000, "a"));
     send_key(t, Key::F9);
@@ -216,11 +217,7 @@ TEST(Utf8E2E, TypedTextIsSavedAsItsUtf8Bytes) {
     std::string path = home.work + "/typed.txt";
     make_file(path, "line\n");
     Term t;
-    StartOptions o;
-    o.argv = {DK_BINARY, "/E", path};
-    o.home = &home;
-    o.env = {{"DK_DRIVES", ""}};
-    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(start_dk(t, home, {"/E", path}));
     ASSERT_TRUE(wait_text(t, "1Help"));
     send_text(t, "caf\xC3\xA9 \xE6\x97\xA5 ");
     ASSERT_TRUE(wait_text(t, "caf\xC3\xA9 \xE6\x97\xA5 line"));
@@ -253,11 +250,7 @@ TEST(Utf8E2E, TheModeFollowsTheLocaleAndTheCodepageSetting) {
         std::string ini = home.root + "/mode.ini";
         std::ofstream(ini) << "clock=off\n" << r.ini;
         Term t;
-        StartOptions o;
-        o.argv = {DK_BINARY, ini};
-        o.home = &home;
-        o.env = {{"DK_DRIVES", ""}, {"LANG", r.lang}};
-        ASSERT_TRUE(start(t, o));
+        ASSERT_TRUE(start_dk(t, home, {ini}, {{"LANG", r.lang}}));
         ASSERT_TRUE(wait_text(t, "10Quit"));
         // 8-bit: the two bytes of é are two code page characters (├⌐ or ├®).
         std::string want = r.utf8 ? "caf\xC3\xA9.txt" : "caf\xE2\x94\x9C";
@@ -270,11 +263,7 @@ TEST(Utf8E2E, TheModeFollowsTheLocaleAndTheCodepageSetting) {
 TEST(Utf8E2E, CommandLineEditsWholeCharacters) {
     TempHome home;
     Term t;
-    StartOptions o;
-    o.argv = {DK_BINARY};
-    o.home = &home;
-    o.env = {{"DK_DRIVES", ""}};
-    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(start_dk(t, home, {}));
     ASSERT_TRUE(wait_text(t, "10Quit"));
     send_text(t, "echo \xE6\x97\xA5\xE6\x9C\xAC\xC3\xA9");
     ASSERT_TRUE(wait_text(t, "echo \xE6\x97\xA5\xE6\x9C\xAC\xC3\xA9"));
