@@ -6,6 +6,7 @@
 #include "core/utf8.h"
 #include "platform/codepage.h"
 #include "platform/renderer.h"
+#include "tests/term_csi_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -79,23 +80,16 @@ struct WideModel {
     }
 
     size_t sequence(const std::string& b, size_t i) {
-        if (i >= b.size() || b[i] != '[') {
-            fail("not CSI");
-            return b.size();
+        CsiParts csi;
+        std::string error;
+        i = parse_csi(b, i, csi, error);
+        if (!error.empty()) {
+            fail(error);
+            return i;
         }
-        i++;
-        bool priv = i < b.size() && b[i] == '?';
-        if (priv) i++;
-        std::vector<int> p;
-        int v = -1;
-        for (; i < b.size() && ((b[i] >= '0' && b[i] <= '9') || b[i] == ';' || b[i] == ' '); i++) {
-            if (b[i] == ';')
-                p.push_back(v), v = -1;
-            else if (b[i] != ' ')
-                v = (v < 0 ? 0 : v) * 10 + (b[i] - '0');
-        }
-        p.push_back(v);
-        char f = i < b.size() ? b[i++] : 0;
+        bool priv = csi.priv;
+        const std::vector<int>& p = csi.params;
+        char f = csi.final;
         auto n = [&](size_t k) { return k < p.size() && p[k] > 0 ? p[k] : 1; };
         if (priv || f == 'm' || f == 'q') return i;
         if (f == 'H') row = n(0) - 1, col = n(1) - 1;
