@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "core/pool.h"
+#include "core/utf8.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/panel.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: panel_bench DIR MODE\n");
         return 2;
     }
+    if (term_locale_is_utf8()) term_set_codepage(CODEPAGE_UTF8); // as dk starts
     pool_init();
     allocate_panels();
     std::string program;

@@ -1,10 +1,17 @@
 // Code page and line end conversion of clipboard text.
 #include "clipboard/clip_text.h"
 
+#include "core/utf8.h"
 #include "platform/codepage.h"
 #include "platform/term.h"
 
 std::string code_page_to_utf8(const char* text, size_t length, int codepage) {
+    if (codepage == CODEPAGE_UTF8) { // UTF-8 sessions: the text as it is, but for NULs
+        std::string out;
+        for (size_t i = 0; i < length; i++)
+            if (text[i] != 0) out += text[i];
+        return out;
+    }
     std::string out;
     out.reserve(length);
     for (size_t i = 0; i < length; i++) {
@@ -20,6 +27,7 @@ std::string code_page_to_utf8(const char* text, size_t length, int codepage) {
 }
 
 std::string utf8_to_code_page(const char* text, size_t length, int codepage) {
+    if (codepage == CODEPAGE_UTF8) return code_page_to_utf8(text, length, codepage);
     const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
     std::string out;
     out.reserve(length);

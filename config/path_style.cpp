@@ -6,6 +6,7 @@
 
 #include "config/settings.h"
 #include "core/strings.h"
+#include "core/text_width.h"
 #include "platform/drives.h"
 
 bool host_path_style() { return settings.pathstyle == PATH_STYLE_HOST; }
@@ -26,10 +27,10 @@ std::string path_for_user(const std::string& programPath) {
 std::string path_for_user(const std::string& programPath, int n) {
     std::string s = path_for_user(programPath);
     if (n < 0) n = 0;
-    if (s.size() <= size_t(n)) return s;
+    if (text_columns(s) <= n) return s;
     if (s[0] == '/' || s[0] == '~') {
-        if (n < 4) return s.substr(s.size() - size_t(n));
-        return "..." + s.substr(s.size() - size_t(n - 3));
+        if (n < 4) return s.substr(text_tail(s.data(), s.size(), n));
+        return "..." + s.substr(text_tail(s.data(), s.size(), n - 3));
     }
     shorten_text(s, n);
     return s;

@@ -1,5 +1,8 @@
 // The main loop: one event per pass, dispatched through the command table.
 #include "core/main_loop.h"
+#include "core/text_width.h"
+#include "core/utf8.h"
+#include "terminal/text.h"
 
 #include <cctype>
 #include <cstring>
@@ -57,7 +60,11 @@ void jump(Panel& p) {
     loop.redrawLevel = loop.redrawLevel > 1 ? loop.redrawLevel : 1;
 }
 
-bool is_word_char(char c) { return isalnum(uint8_t(c)); }
+// Letters and digits; in UTF-8 sessions every character beyond ASCII too.
+bool is_word_char(char c) { return isalnum(uint8_t(c)) || (utf8_mode() && (uint8_t(c) & 0x80)); }
+
+int char_before(int pos) { return int(text_prev(loop.line, strlen(loop.line), size_t(pos))); }
+int char_after(int pos) { return int(text_next(loop.line, strlen(loop.line), size_t(pos))); }
 
 void line_delete(int from, int n) {
     int len = int(strlen(loop.line));
@@ -207,7 +214,29 @@ bool insert_into_command_line(const char* text) {
     return true;
 }
 
+// The command line in a UTF-8 session: prompt and line measured in columns,
+// scrolled by whole characters; the cursor's column.
+int draw_command_line_utf8() {
+    std::string prompt = command_prompt();
+    int plen = text_columns(prompt);
+    size_t len = strlen(loop.line);
+    if (loop.cursor > int(len)) loop.cursor = int(len);
+    if (loop.scroll > loop.cursor) loop.scroll = loop.cursor;
+    int room = columns - 1 - plen;
+    if (text_columns(loop.line + loop.scroll, size_t(loop.cursor - loop.scroll)) > room)
+        loop.scroll = int(text_tail(loop.line, size_t(loop.cursor), room > 0 ? room : 0));
+    set_output_window(1, rows - 1, columns, rows);
+    set_attribute(settings.colours[COLOUR_COMMAND_LINE]);
+    put_string(1, 1, (prompt + (loop.line + loop.scroll)).c_str());
+    clear_to_line_end();
+    return plen + text_columns(loop.line + loop.scroll, size_t(loop.cursor - loop.scroll)) + 1;
+}
+
 void draw_command_line() {
+    if (utf8_mode()) {
+        move_cursor(draw_command_line_utf8(), 1);
+        return;
+    }
     std::string promptText = command_prompt();
     const char* prompt = promptText.c_str();
     int plen = int(promptText.size());
@@ -501,12 +530,12 @@ void handle_key(KeyCode key, InputEvent& ev) {
         return;
     case KEY_LEFT:
         if (brief) { column_left(p); return; }
-        if (loop.cursor > 0) loop.cursor--;
+        loop.cursor = char_before(loop.cursor);
         set_level(1);
         return;
     case KEY_RIGHT:
         if (brief) { column_right(p); return; }
-        if (loop.cursor < len) loop.cursor++;
+        loop.cursor = char_after(loop.cursor);
         set_level(1);
         return;
     case KEY_PGUP:
@@ -644,23 +673,24 @@ void handle_key(KeyCode key, InputEvent& ev) {
         return;
     case 8:
         if (loop.cursor > 0) {
-            line_delete(loop.cursor - 1, 1);
-            loop.cursor--;
+            int from = char_before(loop.cursor);
+            line_delete(from, loop.cursor - from);
+            loop.cursor = from;
         }
         set_level(1);
         return;
     case KEY_DEL:
-        line_delete(loop.cursor, 1);
+        line_delete(loop.cursor, char_after(loop.cursor) - loop.cursor);
         set_level(1);
         return;
     case 19:
     case KEY_ALT_LEFT:
-        if (loop.cursor > 0) loop.cursor--;
+        loop.cursor = char_before(loop.cursor);
         set_level(1);
         return;
     case 4:
     case KEY_ALT_RIGHT:
-        if (loop.cursor < len) loop.cursor++;
+        loop.cursor = char_after(loop.cursor);
         set_level(1);
         return;
     case KEY_CTRL_LEFT: {
@@ -875,7 +905,12 @@ void run_main_loop() {
             loop.redrawLevel = 0;
         }
         set_output_window(1, rows - 1, columns, rows);
-        move_cursor(loop.cursor - loop.scroll + int(command_prompt().size()) + 1, 1);
+        if (utf8_mode())
+            move_cursor(text_columns(command_prompt()) +
+                            text_columns(loop.line + loop.scroll, size_t(loop.cursor - loop.scroll)) + 1,
+                        1);
+        else
+            move_cursor(loop.cursor - loop.scroll + int(command_prompt().size()) + 1, 1);
         KeyCode key;
         InputEvent ev;
         if (loop.pendingKeySet) {

@@ -25,6 +25,7 @@
 #include "core/globals.h"
 #include "core/main_loop.h"
 #include "core/pool.h"
+#include "core/utf8.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/panel.h"
@@ -239,6 +240,7 @@ int run_program(int argc, char** argv) {
     }
     windowedSession = windowed_session();
     clear_stored_paths(storedPaths);
+    if (term_locale_is_utf8()) term_set_codepage(CODEPAGE_UTF8);
     if (!term_open()) {
         fputs("dk needs a terminal\n", stderr);
         return 1;

@@ -21,6 +21,13 @@ inline bool wildcard_match(const std::string& pattern, const std::string& name) 
     return wildcard_match(pattern.c_str(), name.c_str());
 }
 
+// Next character of a text for comparing without regard to case (advances
+// s): the byte with A..Z lowered, or in UTF-8 mode the case-folded character
+// (a byte that is not UTF-8 gives 0x110000 + the byte).
+uint32_t next_folded(const char*& s);
+// True when text starts with prefix, letters compared without regard to case.
+bool starts_with_nocase(const char* text, const char* prefix);
+
 // Decimal with "," every three digits; K/M (G/T/P/E beyond 32 bits) when the
 // digits would not fit width. out needs FORMAT_NUMBER_SIZE bytes; returns out.
 char* format_number(uint64_t value, char* out, int width);

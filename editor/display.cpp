@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "core/unicode.h"
+#include "core/utf8.h"
 #include "editor/buffer.h"
 #include "terminal/screen.h"
 
@@ -77,6 +79,26 @@ void select_text_area() {
     set_attribute(settings.colours[COLOUR_FILE_VIEWER]);
 }
 
+// The UTF-8 character at s[i] into the row's cells (i moves to its last
+// byte); a byte that is not UTF-8 or a control shows as U+FFFD. Returns the
+// column after it.
+static int64_t put_utf8_char(const char* s, int32_t& i, int64_t col, int64_t left, int64_t right,
+                             uint8_t attr, std::vector<Cell>& cells) {
+    uint32_t cp;
+    size_t used = utf8_step(s + i, strnlen(s + i, 4), cp);
+    i += int32_t(used) - 1;
+    if (cp == UTF8_INVALID || char_is_control(cp)) cp = 0xFFFD;
+    int w = char_width(cp);
+    Cell head = make_unicode_cell(cp, attr);
+    if (w == 2 && col >= left && col + 1 < right) {
+        cells[size_t(col - left)] = head;
+        cells[size_t(col + 1 - left)] = head | CELL_WIDE_TAIL;
+    } else if (w == 1 && col >= left) {
+        cells[size_t(col - left)] = head;
+    }
+    return col + w;
+}
+
 void draw_text_row(int32_t row) {
     const EditorState& e = editor;
     int w = columns;
@@ -90,6 +112,10 @@ void draw_text_row(int32_t row) {
         int64_t col = 0;
         for (int32_t i = 0; s[i] && col < right; i++) {
             uint8_t c = uint8_t(s[i]);
+            if (c >= 0x80 && utf8_mode()) { // UTF-8 text: characters shown as they are
+                col = put_utf8_char(s, i, col, left, right, normal, cells);
+                continue;
+            }
             int64_t next = c == '\t' ? (col | 7) + 1 : col + 1;
             if (c == '\t' || c == 7 || c == 8) c = ' ';
             for (; col < next; col++)
@@ -100,7 +126,7 @@ void draw_text_row(int32_t row) {
             if (from < left) from = left;
             if (to > right) to = right;
             for (int64_t c = from; c < to; c++)
-                cells[size_t(c - left)] = make_cell(cell_char(cells[size_t(c - left)]), high);
+                cells[size_t(c - left)] = cell_with_attr(cells[size_t(c - left)], high);
         }
     }
     select_text_area();

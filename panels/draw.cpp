@@ -12,7 +12,9 @@
 #include "core/strings.h"
 #include "panels/info.h"
 #include "panels/sort.h"
+#include "core/text_width.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 #include "ui/window.h"
 
 void (*tree_entry_path_hook)(Panel&, int, char*, int) = nullptr;
@@ -170,13 +172,13 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
     int R = 0;
     if (roomForClock && settings.clock) R = settings.timemode == 24 ? 4 : 5;
     std::string shown = path_for_user(p.path);
-    int len = int(shown.size());
+    int len = text_columns(shown.c_str(), shown.size());
     int x = W / 2 - (len + 1) / 2;
     if (x + len > W - 2 - R) x -= x + len - (W - 2 - R);
     if (x > 1)
-        put_text(x + 1, 1, shown.c_str());
+        put_string(x + 1, 1, shown.c_str());
     else
-        put_text(3, 1, path_for_user(p.path, W - 4 - R).c_str());
+        put_string(3, 1, path_for_user(p.path, W - 4 - R).c_str());
 }
 
 void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int innerWidth) {
@@ -199,21 +201,18 @@ void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int inner
         break; // the tree window
     }
     if (N < 1) N = 1;
-    std::string name(e.name, strnlen(e.name, 80));
-    if (int(name.size()) > N) {
-        name.resize(size_t(N));
-        name[size_t(N - 1)] = '\x10';
-    }
-    name.resize(size_t(N), ' ');
-    if (e.attributes & ATTR_HIDDEN) name[size_t(N - 1)] = '\xB0';
     if (col == 0) {
         col = e.tagged          ? colour(COLOUR_TAGGED)
               : is_directory(e) ? colour(COLOUR_DIRECTORIES)
                                 : colour(COLOUR_PANEL);
     }
+    std::vector<Cell> name;
+    field_cells(e.name, strlen(e.name), N, col, TEXT_NAME, name);
+    if (e.attributes & ATTR_HIDDEN) set_last_cell(name, make_cell(0xB0, col));
     set_attribute(col);
+    std::vector<Cell> line;
     if (style == STYLE_BRIEF) {
-        write_text(name.c_str());
+        write_cells_clipped(name);
         return;
     }
     if (style != STYLE_FULL && style != STYLE_WIDE) {
@@ -222,21 +221,27 @@ void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int inner
         for (int k = 1; k < e.depth; k++)
             prefix += (bits >> (31 - k)) & 1 ? std::string("\xB3 ") : std::string("  ");
         if (e.depth > 0) prefix += (bits >> (31 - e.depth)) & 1 ? "\xC3\xC4" : "\xC0\xC4";
-        write_text((prefix + name).c_str());
+        program_cells(prefix.c_str(), col, line);
+        line.insert(line.end(), name.begin(), name.end());
+        write_cells_clipped(line);
         return;
     }
     char size[24], date[16], time[8];
     format_entry_size(e, wide, size);
-    char line[200];
+    char text[100];
     if (style == STYLE_WIDE) {
-        snprintf(line, sizeof line, wide ? "%10s\xB3%s" : "%8s\xB3%s", size, name.c_str());
+        snprintf(text, sizeof text, wide ? "%10s\xB3" : "%8s\xB3", size);
+        program_cells(text, col, line);
+        line.insert(line.end(), name.begin(), name.end());
     } else {
         format_entry_date(e.date, date);
         format_entry_time(e.time, settings.timemode, time);
-        snprintf(line, sizeof line, wide ? "%s\xB3%10s\xB3%s\xB3%s" : "%s\xB3%s\xB3%s\xB3%s",
-                 name.c_str(), size, date, time);
+        snprintf(text, sizeof text, wide ? "\xB3%10s\xB3%s\xB3%s" : "\xB3%s\xB3%s\xB3%s", size, date,
+                 time);
+        line = name;
+        program_cells(text, col, line);
     }
-    write_text(line);
+    write_cells_clipped(line);
 }
 
 void position_at_cursor(Panel& p) {
@@ -368,9 +373,10 @@ void draw_status_line(Panel& p) {
     }
     if (p.quickSearch[0]) {
         std::string q = p.quickSearch;
-        if (8 + int(q.size()) > I) q = q.substr(q.size() - size_t(I - 8 > 0 ? I - 8 : 0));
+        if (8 + text_columns(q) > I)
+            q = q.substr(text_tail(q.data(), q.size(), I - 8 > 0 ? I - 8 : 0));
         set_attribute(colour(COLOUR_TAGGED));
-        put_text(2, L + 3, pad("Search: " + q, I).c_str());
+        put_field(2, L + 3, ("Search: " + q).c_str(), I, TEXT_CUT_PLAIN);
         return;
     }
     if (p.taggedCount > 0) {
@@ -396,13 +402,18 @@ void draw_status_line(Panel& p) {
         return;
     }
     std::string text;
+    unsigned flags = TEXT_CUT_PLAIN;
     if (!e)
         text = "Directory is empty";
     else if (p.style == STYLE_TREE) {
         char path[600] = "";
         if (tree_entry_path_hook) tree_entry_path_hook(p, p.top + p.cursorRow, path, sizeof path);
         text = path_for_user(path, I - 2);
-    } else
+    } else {
         text = e->name;
-    put_text(2, L + 3, (" " + pad(text, I - 2) + " ").c_str());
+        flags |= TEXT_NAME;
+    }
+    put_text(2, L + 3, " ");
+    write_field(text.c_str(), I - 2, flags);
+    write_text(" ");
 }

@@ -18,6 +18,7 @@
 #include "platform/ownership.h"
 #include "platform/process.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 #include "ui/window.h"
 
 namespace {
@@ -108,7 +109,7 @@ void draw_info_view(Panel& p) {
     snprintf(serial, sizeof serial, "Serial No   : %X", d.volumeSerial);
     int col = I;
     for (const char* s : {label, fs, serial}) {
-        int c = I / 2 - (int(strlen(s)) + 1) / 2;
+        int c = I / 2 - (put_text_columns(s) + 1) / 2;
         if (c < col) col = c;
     }
     if (col < 1) col = 1;

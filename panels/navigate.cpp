@@ -9,6 +9,8 @@
 #include "config/settings.h"
 #include "core/globals.h"
 #include "core/strings.h"
+#include "core/text_width.h"
+#include "core/utf8.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "platform/drives.h"
@@ -76,11 +78,6 @@ char drive_letter_of(int k) {
     return 0;
 }
 
-bool starts_with_nocase(const char* name, const char* prefix) {
-    for (; *prefix; name++, prefix++)
-        if (tolower(uint8_t(*name)) != tolower(uint8_t(*prefix))) return false;
-    return true;
-}
 
 } // namespace
 
@@ -306,6 +303,11 @@ void search_step(Panel& p, int c, int step) {
         // Names carry a host backslash as "/": search for it that way.
         p.quickSearch[len] = c == '\\' ? '/' : char(c);
         p.quickSearch[len + 1] = 0;
+        // A character typed as several bytes is searched for once it is whole.
+        if (utf8_mode() && (uint8_t(c) & 0x80)) {
+            if (utf8_incomplete_end(p.quickSearch, len + 1)) return;
+            len = utf8_back(p.quickSearch, len + 1); // not found: the whole character goes
+        }
     }
     if (step == 0) step = 1;
     int k = c != 0 ? search_from(p, cur, 1, true) : search_from(p, cur + step, step, false);
@@ -326,7 +328,7 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
     int panelIndex = &p == &panels[0] ? 0 : 1;
     for (;;) {
         highlight_cursor(panels, panelIndex, true);
-        int col = int(strlen(p.quickSearch)) + 10;
+        int col = text_columns(p.quickSearch) + 10;
         if (col > columns / 2) col = columns / 2;
         set_output_window(p.window->left, p.window->top, p.window->right, p.window->bottom);
         move_cursor(col, listRows + 3);
@@ -346,7 +348,7 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
         }
         if (k == 8 || k == KEY_ALT_BACKSPACE) {
             size_t len = strlen(p.quickSearch);
-            if (len > 0) p.quickSearch[len - 1] = 0;
+            if (len > 0) p.quickSearch[text_prev(p.quickSearch, len, len)] = 0;
             if (!p.quickSearch[0]) {
                 outKey = k;
                 return false;

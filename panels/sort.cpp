@@ -6,6 +6,7 @@
 
 #include "core/pool.h"
 #include "core/strings.h"
+#include "core/utf8.h"
 
 int sortDirection = 1;
 
@@ -53,10 +54,27 @@ int by_nothing(const FileEntry&, const FileEntry&) {
 } // namespace
 
 int compare_names(const char* a, const char* b) {
-    for (;; a++, b++) {
-        int ca = upper(*a), cb = upper(*b);
+    bool utf8 = utf8_mode();
+    const char* startA = a;
+    for (;;) {
+        if (*a == *b) { // the same bytes compare equal however they are read
+            if (*a == 0) return 0;
+            a++, b++;
+            continue;
+        }
+        if (utf8) // the characters that differ start where both texts still agree
+            while (a > startA && (static_cast<unsigned char>(*a) & 0xC0) == 0x80) a--, b--;
+        unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
+        if (!utf8 || (x < 0x80 && y < 0x80)) {
+            int ca = upper(*a), cb = upper(*b);
+            if (ca != cb) return ca < cb ? -1 : 1;
+            a++, b++;
+            continue;
+        }
+        // Characters beyond ASCII compare case-folded, after ASCII.
+        uint32_t ca = x < 0x80 ? uint32_t(upper(*a++)) : next_folded(a);
+        uint32_t cb = y < 0x80 ? uint32_t(upper(*b++)) : next_folded(b);
         if (ca != cb) return ca < cb ? -1 : 1;
-        if (*a == 0) return 0;
     }
 }
 

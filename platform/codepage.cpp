@@ -2,6 +2,7 @@
 // halves of 437 and 850, and the reverse lookup for typed and pasted text.
 #include "platform/codepage.h"
 #include "platform/term.h"
+#include "core/unicode.h"
 
 #include <algorithm>
 #include <array>
@@ -144,52 +145,19 @@ int codepoint_to_codepage(int codepage, uint32_t cp) {
     return -1;
 }
 
-void utf8_append(std::string& out, uint32_t cp) {
-    if (cp < 0x80) {
-        out += char(cp);
-    } else if (cp < 0x800) {
-        out += char(0xC0 | (cp >> 6));
-        out += char(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += char(0xE0 | (cp >> 12));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    } else {
-        out += char(0xF0 | (cp >> 18));
-        out += char(0x80 | ((cp >> 12) & 0x3F));
-        out += char(0x80 | ((cp >> 6) & 0x3F));
-        out += char(0x80 | (cp & 0x3F));
-    }
-}
-
-int utf8_decode(const uint8_t* s, size_t n, uint32_t& cp) {
-    if (n == 0) return 0;
-    uint8_t b = s[0];
-    int len;
-    uint32_t min;
-    if (b < 0x80) {
-        cp = b;
-        return 1;
-    } else if (b >= 0xC2 && b <= 0xDF) {
-        len = 2, min = 0x80, cp = b & 0x1F;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-        len = 3, min = 0x800, cp = b & 0x0F;
-    } else if (b >= 0xF0 && b <= 0xF4) {
-        len = 4, min = 0x10000, cp = b & 0x07;
-    } else {
-        return -1;
-    }
-    for (int i = 1; i < len; i++) {
-        if (size_t(i) >= n) return 0;
-        if ((s[i] & 0xC0) != 0x80) return -1;
-        cp = (cp << 6) | (s[i] & 0x3F);
-    }
-    if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
-    return len;
-}
-
 std::string codepage_text_to_utf8(int codepage, const std::string& text) {
     std::string out;
+    if (codepage == CODEPAGE_UTF8) {
+        for (size_t i = 0; i < text.size();) {
+            uint32_t cp;
+            i += utf8_step(text.data() + i, text.size() - i, cp);
+            if (cp == UTF8_INVALID)
+                utf8_append(out, 0xFFFD);
+            else if (!char_is_control(cp))
+                utf8_append(out, cp);
+        }
+        return out;
+    }
     for (unsigned char c : text) {
         if (c < 0x20 || c == 0x7F) continue;
         utf8_append(out, codepage_codepoint(codepage, c));

@@ -5,13 +5,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/utf8.h"
+
 // True for a code page that has a table here.
 bool codepage_known(int codepage);
 // Code point shown for a byte (0x00 has none and shows as a blank).
 uint32_t codepage_codepoint(int codepage, uint8_t ch);
-// Appends the UTF-8 form of a code point.
-void utf8_append(std::string& out, uint32_t cp);
-// Decodes one UTF-8 character: bytes used, 0 when the data ends inside it, -1 when invalid.
-int utf8_decode(const uint8_t* s, size_t n, uint32_t& cp);
 // Code page text -> UTF-8, control characters left out (for titles).
 std::string codepage_text_to_utf8(int codepage, const std::string& text);

@@ -538,6 +538,13 @@ DecodeResult decode_paste(InputDecoder& d, ByteSource& s, bool final, std::vecto
         return DECODE_REJECTED;
     }
     s.pos += size_t(n);
+    if (d.codepage == CODEPAGE_UTF8 && cp >= 0xA0) {
+        char bytes[4];
+        int len = utf8_encode(cp, bytes);
+        for (int i = 0; i < len; i++)
+            push_key(out, uint8_t(bytes[i]), 0, d.locks);
+        return DECODE_ACCEPTED;
+    }
     int b = cp >= 0xA0 ? codepoint_to_codepage(d.codepage, cp) : -1;
     if (b >= 0) push_key(out, uint8_t(b), 0, d.locks);
     return DECODE_ACCEPTED;

@@ -127,6 +127,15 @@ void push_break(std::vector<TermInput>& out) {
 // (a code page byte 0xE0 with a scan code would read as a grey key).
 void push_text(InputDecoder& d, std::vector<TermInput>& out, uint32_t cp, int mods) {
     if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) return;
+    if (d.codepage == CODEPAGE_UTF8 && cp >= 0x80) {
+        // UTF-8 sessions: the character's bytes, one key each, in order.
+        note_mods(d, mods);
+        char bytes[4];
+        int n = utf8_encode(cp, bytes);
+        for (int i = 0; i < n; i++)
+            push_key(out, uint8_t(bytes[i]), 0, mod_flags(d, mods));
+        return;
+    }
     int b = codepoint_to_codepage(d.codepage, cp);
     if (b < 0) return;
     push_plain(d, out, uint8_t(b), cp < 0x80 ? us_scan(cp) : 0, mods);

@@ -2,6 +2,7 @@
 #include "platform/renderer.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,28 +31,65 @@ std::string csi(int n, char final) {
     return s;
 }
 
-void emit_cell(std::string& out, RenderState& st, const TermGrid& g, int codepage, int row,
-               int col) {
-    Cell c = g.front[size_t(row) * g.cols + col];
+// What a row shows: a double-width character whose halves are not both in
+// place (one was overwritten) shows as blanks instead of half a character.
+void resolve_row(const Cell* f, int cols, Cell* out) {
+    for (int c = 0; c < cols; c++) {
+        Cell cell = f[c];
+        if (!cell_is_unicode(cell)) {
+            out[c] = cell;
+        } else if (cell_is_tail(cell)) {
+            out[c] = make_cell(' ', cell_attr(cell));
+        } else if (cell_unicode_width(cell) == 1) {
+            out[c] = cell;
+        } else if (c + 1 < cols && cell_is_tail(f[c + 1]) &&
+                   (f[c + 1] & ~Cell(0xFF00)) == ((cell & ~Cell(0xFF00)) | CELL_WIDE_TAIL)) {
+            out[c] = cell;
+            out[c + 1] = f[c + 1];
+            c++;
+        } else {
+            out[c] = make_cell(' ', cell_attr(cell));
+        }
+    }
+}
+
+// True for a character whose width terminals may not agree on (emoji,
+// characters with joiners): after it the cursor is placed again.
+bool width_uncertain(Cell c) {
+    return (c & CELL_CLUSTER) || cell_value(c) >= 0x1F000;
+}
+
+// Sends the resolved cell at col (a whole character when it is double width);
+// returns the columns it covered.
+int emit_cell(std::string& out, RenderState& st, const TermGrid& g, const Cell* row,
+              int codepage, int col) {
+    Cell c = row[col];
     render_sgr(out, st.attr, cell_attr(c));
     st.attr = cell_attr(c);
-    out += codepage_to_utf8(codepage, cell_char(c));
-    st.col = col + 1;
-    if (st.col >= g.cols) {
+    int w = 1;
+    if (cell_is_unicode(c)) {
+        cell_unicode_text(c, out);
+        w = cell_unicode_width(c);
+    } else {
+        out += codepage_to_utf8(codepage, cell_char(c));
+    }
+    st.col = col + w;
+    if (st.col >= g.cols || (cell_is_unicode(c) && width_uncertain(c))) {
         // At the right edge terminals differ (pending wrap); position it again.
         st.row = -1;
         st.col = -1;
     }
+    return w;
 }
 
 // True when writing the unchanged cells from st.col up to col costs fewer
 // bytes than the move (same attribute, so no SGR is needed).
-bool reprint_cheaper(const TermGrid& g, const RenderState& st, int codepage, int row, int col,
+bool reprint_cheaper(const Cell* row, const RenderState& st, int codepage, int col,
                      size_t moveCost) {
     size_t cost = 0;
     for (int c = st.col; c < col; c++) {
-        Cell cell = g.front[size_t(row) * g.cols + c];
-        if (cell_attr(cell) != st.attr) return false;
+        Cell cell = row[c];
+        if (cell_attr(cell) != st.attr || cell_is_unicode(cell)) return false;
         cost += std::strlen(codepage_to_utf8(codepage, cell_char(cell)));
         if (cost >= moveCost) return false;
     }
@@ -131,19 +169,38 @@ void render_frame(TermGrid& g, RenderState& st, int codepage, std::string& out) 
         // Unknown screen: cursor, SGR and cursor style are unknown too.
         st = RenderState{};
     }
+    std::vector<Cell> shown(size_t(g.cols));
     for (int r = 0; r < g.rows; r++) {
         int lo = all ? 0 : g.damageLo[r];
         int hi = all ? g.cols : g.damageHi[r];
-        for (int c = lo; c < hi; c++) {
-            size_t i = size_t(r) * g.cols + c;
-            if (!all && g.front[i] == g.back[i]) continue;
+        if (lo >= hi) continue;
+        const Cell* front = &g.front[size_t(r) * g.cols];
+        Cell* back = &g.back[size_t(r) * g.cols];
+        resolve_row(front, g.cols, shown.data());
+        // A change next to a double-width character may change how it shows.
+        lo = lo > 0 ? lo - 1 : 0;
+        hi = hi < g.cols ? hi + 1 : g.cols;
+        for (int c = lo; c < hi;) {
+            int w = cell_is_unicode(shown[c]) && !cell_is_tail(shown[c]) &&
+                            cell_unicode_width(shown[c]) == 2
+                        ? 2
+                        : 1;
+            if (cell_is_tail(shown[c])) { // its left half lies before lo: start there
+                c--;
+                w = 2;
+            }
+            bool changed = all || shown[c] != back[c] || (w == 2 && shown[c + 1] != back[c + 1]);
+            if (!changed) {
+                c += w;
+                continue;
+            }
             if (st.row == r && st.col >= 0 && st.col < c) {
                 std::string move;
                 RenderState probe = st;
                 render_move(move, probe, r, c);
-                if (reprint_cheaper(g, st, codepage, r, c, move.size())) {
+                if (reprint_cheaper(shown.data(), st, codepage, c, move.size())) {
                     for (int k = st.col; k < c; k++)
-                        emit_cell(out, st, g, codepage, r, k);
+                        emit_cell(out, st, g, shown.data(), codepage, k);
                 } else {
                     out += move;
                     st = probe;
@@ -151,8 +208,10 @@ void render_frame(TermGrid& g, RenderState& st, int codepage, std::string& out) 
             } else {
                 render_move(out, st, r, c);
             }
-            emit_cell(out, st, g, codepage, r, c);
-            g.back[i] = g.front[i];
+            emit_cell(out, st, g, shown.data(), codepage, c);
+            for (int k = 0; k < w; k++)
+                back[c + k] = shown[c + k];
+            c += w;
         }
         g.damageLo[r] = g.cols;
         g.damageHi[r] = 0;

@@ -8,6 +8,9 @@
 //   ESC 7 / 8 / D / E / M / c   save, restore, index, next line, reverse index, reset
 #include "platform/screen_picture.h"
 
+#include "core/unicode.h"
+#include "core/utf8.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -84,7 +87,27 @@ void put_char(ScreenPicture& p, uint8_t ch) {
         p.wrapPending = true;
 }
 
+// A character beyond ASCII in a UTF-8 session: one or two cells (marks that
+// would join another character are left out of the picture).
+void put_unicode(ScreenPicture& p, uint32_t cp) {
+    if (char_is_control(cp)) cp = 0xFFFD;
+    int w = char_width(cp);
+    if (w == 0) return;
+    if (p.wrapPending || (w == 2 && p.col + 1 >= p.cols)) {
+        p.col = 0;
+        line_feed(p);
+    }
+    Cell head = make_unicode_cell(cp, attribute_of(p));
+    at(p, p.row, p.col) = head;
+    if (w == 2) at(p, p.row, ++p.col) = head | CELL_WIDE_TAIL;
+    if (p.col + 1 < p.cols)
+        p.col++;
+    else
+        p.wrapPending = true;
+}
+
 void put_codepoint(ScreenPicture& p, uint32_t cp) {
+    if (cp >= 0x80 && p.codepage == CODEPAGE_UTF8) return put_unicode(p, cp);
     int ch = cp < 0x80 ? int(cp) : codepoint_to_codepage(p.codepage, cp);
     put_char(p, uint8_t(ch < 0 ? '?' : ch));
 }

@@ -11,7 +11,10 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
+#include <clocale>
 #include <ctime>
+#include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -233,10 +236,24 @@ void term_set_title(const std::string& title) {
 
 void term_set_codepage(int codepage) {
     TermState& s = term_state();
-    if (!codepage_known(codepage) || codepage == s.codepage) return;
+    if ((!codepage_known(codepage) && codepage != CODEPAGE_UTF8) || codepage == s.codepage) return;
     s.codepage = codepage;
+    set_utf8_mode(codepage == CODEPAGE_UTF8);
     s.decoder.codepage = codepage;
     grid_invalidate(grid()); // every glyph may have changed
+}
+
+bool term_locale_is_utf8() {
+    // Only asked, not kept: the program's own byte handling stays in the C locale.
+    const char* was = setlocale(LC_CTYPE, nullptr);
+    std::string saved = was ? was : "C";
+    bool utf8 = false;
+    if (setlocale(LC_CTYPE, "")) {
+        const char* set = nl_langinfo(CODESET);
+        utf8 = set && (strcasecmp(set, "UTF-8") == 0 || strcasecmp(set, "utf8") == 0);
+    }
+    setlocale(LC_CTYPE, saved.c_str());
+    return utf8;
 }
 
 int term_codepage() {

@@ -5,11 +5,35 @@
 #include <cstdint>
 #include <string>
 
-// One screen cell: low byte the character (session code page), high byte the attribute.
-using Cell = uint16_t;
-inline Cell make_cell(uint8_t ch, uint8_t attr) { return Cell(ch | (attr << 8)); }
+// One screen cell: bits 0-7 the character byte (drawn through the code page
+// table), bits 8-15 the attribute. In UTF-8 mode a cell may instead hold a
+// Unicode character (CELL_UNICODE): its value in bits 0-7 and 16-28, with
+// CELL_CLUSTER when the value numbers a character with the zero-width ones
+// that join it (cell_cluster_text), and CELL_WIDE_TAIL on the right half of a
+// double-width character (same value as the left half).
+using Cell = uint32_t;
+constexpr Cell CELL_UNICODE = 0x80000000u;
+constexpr Cell CELL_WIDE_TAIL = 0x40000000u;
+constexpr Cell CELL_CLUSTER = 0x20000000u;
+inline Cell make_cell(uint8_t ch, uint8_t attr) { return Cell(ch | (uint32_t(attr) << 8)); }
 inline uint8_t cell_char(Cell c) { return uint8_t(c & 0xFF); }
-inline uint8_t cell_attr(Cell c) { return uint8_t(c >> 8); }
+inline uint8_t cell_attr(Cell c) { return uint8_t((c >> 8) & 0xFF); }
+inline bool cell_is_unicode(Cell c) { return (c & CELL_UNICODE) != 0; }
+inline bool cell_is_tail(Cell c) { return (c & CELL_WIDE_TAIL) != 0; }
+inline Cell cell_with_attr(Cell c, uint8_t attr) { return (c & ~Cell(0xFF00)) | (uint32_t(attr) << 8); }
+// A Unicode cell: value is a character, or a cluster number with CELL_CLUSTER in flags.
+inline Cell make_unicode_cell(uint32_t value, uint8_t attr, Cell flags = 0) {
+    return CELL_UNICODE | flags | (value & 0xFF) | (uint32_t(attr) << 8) | ((value >> 8) & 0x1FFF) << 16;
+}
+inline uint32_t cell_value(Cell c) { return (c & 0xFF) | ((c >> 16) & 0x1FFF) << 8; }
+// Number of a character with its joining zero-width characters (UTF-8 text,
+// at most CLUSTER_MAX_BYTES kept) and its width; the same text gives the same number.
+constexpr size_t CLUSTER_MAX_BYTES = 32;
+uint32_t cell_cluster_id(const std::string& utf8, int width);
+// The UTF-8 text a Unicode cell shows (its cluster or character).
+void cell_unicode_text(Cell c, std::string& out);
+// Columns a Unicode cell's character takes (1 or 2).
+int cell_unicode_width(Cell c);
 
 // Shift flags as the PC keyboard reports them.
 enum : uint16_t {
@@ -68,8 +92,9 @@ void term_suspend();              // give the terminal back for a program run in
 void term_resume();               // take it again after such a program; grid is redrawn whole at next flush
 bool term_is_open();
 void term_set_title(const std::string& title);
-void term_set_codepage(int codepage);   // 437 (default) or 850; false when unknown is ignored
+void term_set_codepage(int codepage);   // 437 (default), 850 or 1208 (UTF-8); unknown is ignored
 int term_codepage();
+bool term_locale_is_utf8();             // the host locale's character set is UTF-8
 
 // Grid geometry.
 void term_size(int& rows, int& cols);   // current grid size

@@ -73,7 +73,7 @@ void grid_fill_attr(TermGrid& g, int row, int col, uint8_t attr, int n) {
     if (!clip(g, row, col, n, skip)) return;
     for (int i = 0; i < n; i++) {
         Cell old = g.front[size_t(row) * g.cols + col + i];
-        set_cell(g, row, col + i, make_cell(cell_char(old), attr));
+        set_cell(g, row, col + i, cell_with_attr(old, attr));
     }
 }
 

@@ -1,5 +1,6 @@
 // Screen output over the host cell grid.
 #include "terminal/screen.h"
+#include "terminal/text.h"
 
 #include <cstring>
 #include <vector>
@@ -13,16 +14,33 @@ namespace {
 
 int window_width() { return screenState.windowRight - screenState.windowLeft + 1; }
 
-// Writes one run of text in the current attribute at an absolute position,
-// clipped to the output window's right edge.
-int put_run(int row, int col, const char* text, int len) {
+} // namespace
+
+void put_cells_clipped(int row, int col, const std::vector<Cell>& all) {
+    int len = int(all.size());
     int room = screenState.windowRight - col + 1;
     if (len > room) len = room < 0 ? 0 : room;
-    if (len <= 0) return 0;
-    std::vector<Cell> cells(len);
-    for (int i = 0; i < len; i++) cells[i] = make_cell(uint8_t(text[i]), screenState.attribute);
+    if (len <= 0) return;
+    std::vector<Cell> cells(all.begin(), all.begin() + len);
+    // Never the left half of a double-width character at the edge.
+    if (len < int(all.size()) && cell_is_tail(all[size_t(len)]))
+        cells.back() = make_cell(' ', cell_attr(cells.back()));
     term_write_cells(row, col, cells.data(), len);
-    return len;
+}
+
+namespace {
+
+// The cells of put_text's text: code page bytes, or UTF-8 text in UTF-8 mode.
+std::vector<Cell> text_run(const char* text) {
+    size_t n = strlen(text);
+    std::vector<Cell> cells;
+    if (text_is_utf8(text, n)) {
+        text_to_cells(text, n, screenState.attribute, TEXT_MARKERS, cells);
+        return cells;
+    }
+    cells.resize(n);
+    for (size_t i = 0; i < n; i++) cells[i] = make_cell(uint8_t(text[i]), screenState.attribute);
+    return cells;
 }
 
 } // namespace
@@ -37,20 +55,21 @@ void set_output_window(int left, int top, int right, int bottom) {
 void set_attribute(uint8_t attribute) { screenState.attribute = attribute; }
 
 void put_text(int x, int y, const char* text) {
-    int len = int(strlen(text));
+    std::vector<Cell> cells = text_run(text);
+    int len = int(cells.size());
     if (x == CENTRED || x == 255) x = window_width() / 2 - (len + 1) / 2 + 1;
     int row = screenState.windowTop + y - 1;
     int col = screenState.windowLeft + x - 1;
-    put_run(row, col, text, len);
+    put_cells_clipped(row, col, cells);
     term_set_cursor(row, col + len);
 }
 
 void write_text(const char* text) {
     int row, col;
     term_get_cursor(row, col);
-    int len = int(strlen(text));
-    put_run(row, col, text, len);
-    term_set_cursor(row, col + len);
+    std::vector<Cell> cells = text_run(text);
+    put_cells_clipped(row, col, cells);
+    term_set_cursor(row, col + int(cells.size()));
 }
 
 void write_cells(const Cell* cells) {

@@ -2,6 +2,7 @@
 // cursor over the host cell grid. Positions are window-relative and 1-based.
 #pragma once
 #include <cstdint>
+#include <vector>
 #include "platform/term.h"
 
 struct ScreenState {
@@ -32,6 +33,9 @@ void set_attribute(uint8_t attribute);
 void put_text(int x, int y, const char* text);
 // Text at the hardware cursor, which moves after it.
 void write_text(const char* text);
+// Cells at an absolute 0-based position, clipped at the output window's right
+// edge without leaving the left half of a double-width character.
+void put_cells_clipped(int row, int col, const std::vector<Cell>& cells);
 // Cells (ended by a zero cell) at the hardware cursor; cursor not moved.
 void write_cells(const Cell* cells);
 // Cells of a counted run at the hardware cursor; cursor not moved.

@@ -2,6 +2,7 @@
 // changes, played back on a small terminal model that must end up showing the grid.
 #include "platform/codepage.h"
 #include "platform/renderer.h"
+#include "tests/term_csi_parse.h"
 
 #include <gtest/gtest.h>
 
@@ -65,33 +66,17 @@ struct Model {
     }
 
     size_t sequence(const std::string& b, size_t i) {
-        if (i >= b.size() || b[i] != '[') {
-            fail("not CSI");
-            return b.size();
-        }
-        i++;
-        bool priv = i < b.size() && b[i] == '?';
-        if (priv) i++;
-        std::vector<int> p;
-        int v = -1;
-        std::string inter;
-        for (; i < b.size(); i++) {
-            char c = b[i];
-            if (c >= '0' && c <= '9')
-                v = (v < 0 ? 0 : v) * 10 + (c - '0');
-            else if (c == ';')
-                p.push_back(v), v = -1;
-            else if (c == ' ')
-                inter += c;
-            else
-                break;
-        }
-        p.push_back(v);
-        if (i >= b.size()) {
-            fail("cut sequence");
+        CsiParts csi;
+        std::string error;
+        i = parse_csi(b, i, csi, error);
+        if (!error.empty()) {
+            fail(error);
             return i;
         }
-        char f = b[i++];
+        bool priv = csi.priv;
+        const std::vector<int>& p = csi.params;
+        const std::string& inter = csi.inter;
+        char f = csi.final;
         auto n = [&](size_t k) { return k < p.size() && p[k] > 0 ? p[k] : 1; };
         if (priv) {
             if (f == 'h' && p[0] == 25)

@@ -12,6 +12,7 @@
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 #include "tree/escape_poll.h"
 #include "tree/file_find.h"
 #include "tree/hold_scroll.h"
@@ -38,7 +39,7 @@ uint8_t colour(int slot) { return settings.colours[slot]; }
 
 std::string fitted(std::string text) {
     shorten_text(text, TEXT_WIDTH);
-    text.resize(TEXT_WIDTH, ' ');
+    pad_to_columns(text, TEXT_WIDTH);
     return text;
 }
 

@@ -12,6 +12,7 @@
 #include "core/strings.h"
 #include "panels/directory.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 #include "tree/tree.h"
 #include "ui/window.h"
 
@@ -30,7 +31,7 @@ void draw_slot(int d, bool current, int w) {
         snprintf(text, sizeof text, "%d - Empty", d);
     }
     std::string line = text;
-    line.resize(size_t(w - 2), ' ');
+    pad_to_columns(line, w - 2);
     set_attribute(settings.colours[current ? COLOUR_MENU_HIGHLIGHT : COLOUR_MENU]);
     put_text(2, d + 1, line.c_str());
 }
@@ -85,8 +86,8 @@ void store_path(Panel* ps, int active, int d) {
 bool stored_paths_dialog(Panel* ps, int active) {
     int w = 16;
     for (int d = 0; d < STORED_PATH_COUNT; d++)
-        if (filled(storedPaths, d) && int(strlen(storedPaths.slot[d])) > w)
-            w = int(strlen(storedPaths.slot[d]));
+        if (filled(storedPaths, d) && put_text_columns(storedPaths.slot[d]) > w)
+            w = put_text_columns(storedPaths.slot[d]);
     if (w > 70) w = 70;
     w = w + w % 2 + 6;
     int top = rows > 12 ? (rows - 12) / 2 + 1 : 1;

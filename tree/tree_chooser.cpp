@@ -10,6 +10,8 @@
 #include "core/strings.h"
 #include "panels/draw.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
+#include "core/text_width.h"
 #include "tree/hold_scroll.h"
 #include "tree/tree_list.h"
 #include "ui/window.h"
@@ -66,10 +68,10 @@ void draw_list(Chooser& c) {
     if (help) put_text(40, c.L + 2, "Ctrl-R: Rescan tree");
     set_attribute(colour(COLOUR_COMMAND_LINE));
     std::string field = c.list.search;
-    field.resize(TREE_SEARCH_MAX, ' ');
+    pad_to_columns(field, TREE_SEARCH_MAX);
     put_text(10, c.L + 3, field.c_str());
     set_attribute(colour(COLOUR_MENU));
-    move_cursor(10 + int(strlen(c.list.search)), c.L + 3);
+    move_cursor(10 + text_columns(c.list.search), c.L + 3);
 }
 
 void draw_frame_parts(Chooser& c) {

@@ -6,18 +6,32 @@
 #include <string>
 
 #include "config/settings.h"
+#include "core/text_width.h"
+#include "core/utf8.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 
 namespace {
 
 void draw_field(const char* text, int len, int off, int x, int y, int width, uint8_t attr) {
     std::string shown;
     if (off < len) shown.assign(text + off, size_t(len - off));
-    shown.resize(size_t(width), ' ');
     uint8_t saved = screenState.attribute;
     set_attribute(attr);
-    put_text(x, y, shown.c_str());
+    put_field(x, y, shown.c_str(), width, TEXT_CUT_PLAIN);
     set_attribute(saved);
+}
+
+// Byte position of the character under a column of the field (or the end).
+int position_at_column(const char* text, int len, int off, int column) {
+    int pos = off, cols = 0;
+    while (pos < len) {
+        TextChar t = text_char(text + pos, size_t(len - pos));
+        if (cols + t.cols > column) break;
+        cols += t.cols;
+        pos += int(t.bytes);
+    }
+    return pos;
 }
 
 } // namespace
@@ -33,6 +47,7 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
     int len = int(strlen(text));
     if (len > limit) {
         len = limit;
+        while (utf8_mode() && len > 0 && (uint8_t(text[len]) & 0xC0) == 0x80) len--;
         text[len] = 0;
     }
     int pos = 0, off = 0;
@@ -43,13 +58,16 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
     save_screen_state(area);
     set_cursor_size(10);
     int k = 0;
+    std::string typed; // bytes of a character still arriving
     do {
         set_output_window(area.windowLeft + 1, area.windowTop + 1, area.windowRight + 1,
                           area.windowBottom + 1);
-        if (pos - off > width) off = pos - width;
-        if (pos < off) off = pos;
+        if (pos < off)
+            off = pos;
+        else if (text_columns(text + off, size_t(pos - off)) > width)
+            off = int(text_tail(text, size_t(pos), width));
         draw_field(text, len, off, x, y, width, attr);
-        move_cursor(x + pos - off, y);
+        move_cursor(x + text_columns(text + off, size_t(pos - off)), y);
         InputEvent ev;
         int scan = 0;
         k = read_input(&scan, &ev);
@@ -61,19 +79,26 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
         }
         firstKey = firstKey && (k == SHIFT_CHANGE);
         if (printable) {
-            if (len < limit) {
-                memmove(text + pos + 1, text + pos, size_t(len - pos + 1));
-                text[pos] = char(k);
-                pos++;
-                len++;
+            // A character typed as several bytes goes in whole, once complete.
+            typed += char(k);
+            if (utf8_mode() && utf8_incomplete_end(typed.data(), typed.size())) continue;
+            int n = int(typed.size());
+            if (len + n <= limit) {
+                memmove(text + pos + n, text + pos, size_t(len - pos + 1));
+                memcpy(text + pos, typed.data(), size_t(n));
+                pos += n;
+                len += n;
             }
+            typed.clear();
             continue;
         }
+        typed.clear();
         if (k == 8) {
             if (pos > 0) {
-                memmove(text + pos - 1, text + pos, size_t(len - pos + 1));
-                pos--;
-                len--;
+                int from = int(text_prev(text, size_t(len), size_t(pos)));
+                memmove(text + from, text + pos, size_t(len - pos + 1));
+                len -= pos - from;
+                pos = from;
             }
             continue;
         }
@@ -90,10 +115,10 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
         if (navigation && ((k == KEY_LEFT && pos == 0) || (k == KEY_RIGHT && pos == len))) return k;
         switch (k) {
         case KEY_LEFT:
-            if (pos > 0) pos--;
+            pos = int(text_prev(text, size_t(len), size_t(pos)));
             break;
         case KEY_RIGHT:
-            if (pos < len) pos++;
+            pos = int(text_next(text, size_t(len), size_t(pos)));
             break;
         case KEY_HOME:
             pos = 0;
@@ -103,8 +128,9 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
             break;
         case KEY_DEL:
             if (pos < len) {
-                memmove(text + pos, text + pos + 1, size_t(len - pos));
-                len--;
+                int to = int(text_next(text, size_t(len), size_t(pos)));
+                memmove(text + pos, text + to, size_t(len - to + 1));
+                len -= to - pos;
             }
             break;
         default:
@@ -134,8 +160,7 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
                     int fieldCol = x + area.windowLeft - window.left;
                     if (ev.row == fieldRow && ev.column - fieldCol >= 0 &&
                         ev.column - fieldCol <= width) {
-                        int p = off + ev.column - fieldCol;
-                        pos = p < len ? p : len;
+                        pos = position_at_column(text, len, off, ev.column - fieldCol);
                     } else if (navigation) {
                         set_cursor_size(0);
                         return -2;

@@ -10,6 +10,7 @@
 #include "core/strings.h"
 #include "core/text_fit.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 
 Window::Window(int l, int t, int r, int b, int attr, int frameAttr) {
     if (l < 0) {
@@ -231,8 +232,8 @@ int message_box(const char* line1, const char* line2, int kind) {
     char second[300];
     snprintf(second, sizeof second, "%s", line2 ? line2 : "");
     shorten_text(second, fit);
-    int w = int(strlen(line1));
-    if (int(strlen(second)) > w) w = int(strlen(second));
+    int w = put_text_columns(line1);
+    if (put_text_columns(second) > w) w = put_text_columns(second);
     if (w < minWidth[kind]) w = minWidth[kind];
     w = w + (w % 2) + 2;
     uint8_t colour = settings.colours[COLOUR_ERRORS];

@@ -4,6 +4,9 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/unicode.h"
+#include "core/utf8.h"
+
 namespace {
 
 // Unwrapped rows scan text lines this far at most (the long-line break).
@@ -73,13 +76,101 @@ void add_mark(ViewRow& row, int64_t skip, int width, int64_t from, int64_t to) {
     row.markCount++;
 }
 
-// Scans one text display line from pos; fills row when given.
+// A character of UTF-8 text at p: its bytes, columns and what shows. A byte
+// that is not UTF-8 and a control character show as the replacement sign.
+struct ViewChar {
+    int bytes = 1;
+    int cols = 1;
+    uint32_t cp = ' ';
+};
+
+ViewChar utf8_char_at(ViewFile& f, int64_t p, int b) {
+    ViewChar c;
+    if (b < 0x80) {
+        c.cp = (b == 0 || b == 7 || b == 8) ? ' ' : (b < 0x20 || b == 0x7F) ? 0xFFFD : uint32_t(b);
+        return c;
+    }
+    uint8_t buf[4];
+    int n = 0;
+    for (; n < 4; n++) {
+        int x = viewer_byte_at(f, p + n);
+        if (x < 0) break;
+        buf[n] = uint8_t(x);
+    }
+    uint32_t cp;
+    int used = utf8_decode(buf, size_t(n), cp);
+    if (used <= 0) {
+        c.cp = 0xFFFD;
+        return c;
+    }
+    c.bytes = used;
+    if (char_is_control(cp)) {
+        c.cp = 0xFFFD;
+        return c;
+    }
+    c.cp = cp;
+    c.cols = char_width(cp);
+    return c;
+}
+
+// The columns of a UTF-8 row being built: each visible column's text, ""
+// for the right half of a double-width character.
+struct Utf8Row {
+    std::vector<std::string> cols;
+    std::vector<bool> tail;
+};
+
+void put_utf8(Utf8Row& r, int64_t skip, int width, int64_t from, int64_t to, uint32_t cp) {
+    auto visible = [&](int64_t c) { return c >= skip && c < skip + width; };
+    auto slot = [&](int64_t c) -> size_t {
+        size_t i = size_t(c - skip);
+        if (r.cols.size() <= i) {
+            r.cols.resize(i + 1, " ");
+            r.tail.resize(i + 1, false);
+        }
+        return i;
+    };
+    if (to - from == 2 && cp != ' ') {
+        if (visible(from) && visible(from + 1)) {
+            size_t i = slot(from);
+            r.cols[i].clear();
+            utf8_append(r.cols[i], cp);
+            slot(from + 1);
+            r.cols[i + 1].clear();
+            r.tail[i + 1] = true;
+        } else { // half of it off the row: a blank for the half that shows
+            for (int64_t c = from; c < to; c++)
+                if (visible(c)) r.cols[slot(c)] = " ";
+        }
+        return;
+    }
+    for (int64_t c = from; c < to; c++) {
+        if (!visible(c)) continue;
+        size_t i = slot(c);
+        r.cols[i].clear();
+        utf8_append(r.cols[i], cp);
+    }
+}
+
+// A zero-width character joins the character before it (a few at most).
+void join_utf8(Utf8Row& r, int64_t skip, int width, int64_t col, uint32_t cp) {
+    int64_t c = col - 1;
+    if (c < skip || c >= skip + width || size_t(c - skip) >= r.cols.size()) return;
+    size_t i = size_t(c - skip);
+    while (i > 0 && r.tail[i]) i--;
+    if (r.cols[i].size() < 24) utf8_append(r.cols[i], cp);
+}
+
+// Scans one text display line from pos; fills row when given. In UTF-8
+// mode characters take their display columns; otherwise a byte is a column.
 int64_t scan_text_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip, ViewRow* row,
                        const ViewMark& mark) {
+    bool utf8 = utf8_mode();
     int64_t col = 0, p = pos;
     int64_t markStart = -1, markEnd = -1;
     int64_t result;
-    for (;; p++) {
+    Utf8Row built;
+    for (;;) {
         int b = viewer_byte_at(f, p);
         if (b < 0) {
             result = f.size + 1;
@@ -93,22 +184,30 @@ int64_t scan_text_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip
             result = viewer_byte_at(f, p + 1) == other_line_end(b) ? p + 2 : p + 1;
             break;
         }
-        int64_t next = b == 9 ? (col / 8 + 1) * 8 : col + 1;
+        ViewChar c = utf8 && b != 9 ? utf8_char_at(f, p, b) : ViewChar{};
+        int64_t next = b == 9 ? (col / 8 + 1) * 8 : col + c.cols;
         if (m.wrap && next > m.width && col > 0) {
             result = p;
             break;
         }
         if (row) {
-            char ch = (b == 0 || b == 7 || b == 8 || b == 9) ? ' ' : char(b);
-            put_columns(*row, skip, m.width, col, next, ch);
-            if (p >= mark.from && p < mark.to) {
+            if (!utf8)
+                put_columns(*row, skip, m.width, col, next,
+                            (b == 0 || b == 7 || b == 8 || b == 9) ? ' ' : char(b));
+            else if (c.cols == 0)
+                join_utf8(built, skip, m.width, col, c.cp);
+            else
+                put_utf8(built, skip, m.width, col, next, c.cp);
+            if (p >= mark.from && p < mark.to && next > col) {
                 if (markStart < 0) markStart = col;
                 markEnd = next;
             }
         }
         col = next;
+        p += c.bytes;
     }
     if (row) {
+        for (const std::string& t : built.cols) row->text += t;
         row->more = !m.wrap && col > skip + m.width;
         if (markStart >= 0) add_mark(*row, skip, m.width, markStart, markEnd);
     }
@@ -239,6 +338,16 @@ int64_t view_page(ViewFile& f, const ViewMode& m, int64_t top, int rowCount, int
 
 int64_t column_of(ViewFile& f, int64_t lineStart, int64_t pos) {
     int64_t col = 0;
+    if (utf8_mode()) {
+        for (int64_t p = lineStart; p < pos;) {
+            int b = viewer_byte_at(f, p);
+            if (b < 0) break;
+            ViewChar c = b == 9 ? ViewChar{} : utf8_char_at(f, p, b);
+            col = b == 9 ? (col / 8 + 1) * 8 : col + c.cols;
+            p += c.bytes;
+        }
+        return col;
+    }
     for (int64_t p = lineStart; p < pos; p++)
         col = viewer_byte_at(f, p) == 9 ? (col / 8 + 1) * 8 : col + 1;
     return col;
@@ -258,7 +367,9 @@ std::string hex_row_text(ViewFile& f, int64_t pos) {
         row[c] = digits[b >> 4];
         row[c + 1] = digits[b & 15];
         if (i % 4 == 3 && i < 15) row[c + 3] = '\xB3';
-        row[size_t(63 + shift + i)] = b < 32 ? '.' : char(b);
+        // UTF-8 sessions show printable ASCII only: a byte is not a character there.
+        bool shown = utf8_mode() ? b >= 32 && b < 127 : b >= 32;
+        row[size_t(63 + shift + i)] = shown ? char(b) : '.';
     }
     return row;
 }

@@ -1,5 +1,6 @@
 // The viewer's forward search: the text is compared with the file's bytes
-// with only a-z folded to A-Z. The file is read in large blocks straight from
+// with only a-z folded to A-Z; in UTF-8 sessions a text with characters beyond
+// ASCII is compared by characters, case-folded. The file is read in large blocks straight from
 // the stream, not through the block cache.
 #pragma once
 #include <cstdint>

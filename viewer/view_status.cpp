@@ -2,12 +2,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/text_width.h"
 #include "viewer/viewer.h"
 
 std::string view_status_name(const char* name) {
     size_t n = std::strlen(name);
-    if (n < 40) return name;
-    return std::string("...") + (name + n - 37);
+    if (text_columns(name, n) < 40) return name;
+    return std::string("...") + (name + text_tail(name, n, 37));
 }
 
 std::string view_status_percent(int64_t bottom, int64_t size) {

@@ -17,6 +17,7 @@
 #include "platform/term.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
 #include "viewer/view_goto.h"
@@ -64,7 +65,13 @@ void put_row(Viewer& v, int r, const ViewRow& row) {
     select_text_area(v);
     set_attribute(colour(COLOUR_FILE_VIEWER));
     move_cursor(1, r);
-    if (!row.text.empty()) write_text(row.text.c_str());
+    // Text rows are the file's characters; hex rows are our own (with │).
+    if (!row.text.empty()) {
+        if (v.mode.hex)
+            write_text(row.text.c_str());
+        else
+            write_string(row.text.c_str());
+    }
     clear_to_line_end();
     if (row.more) {
         set_attribute(colour(COLOUR_TAGGED));
@@ -100,7 +107,7 @@ void redraw(Viewer& v, const ViewMark& mark = ViewMark{}) {
 void draw_view_status(Viewer& v) {
     v.window->select();
     set_attribute(colour(COLOUR_MENU));
-    put_text(1, 1, view_status_name(v.name).c_str());
+    put_string(1, 1, view_status_name(v.name).c_str());
     clear_to_line_end();
     put_text(v.W - 5, 1, view_status_percent(v.bottom, viewFile.size).c_str());
 }
