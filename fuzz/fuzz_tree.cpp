@@ -97,16 +97,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 4: { // a listing of a's directory, complete or cut short
             std::vector<FileEntry> listed(in.ConsumeIntegralInRange<size_t>(0, 8));
+            std::vector<std::string> names(listed.size());
             std::vector<FileEntry*> slots;
-            for (FileEntry& e : listed) {
-                snprintf(e.name, sizeof e.name, "%s", in.ConsumeRandomLengthString(12).c_str());
+            for (size_t k = 0; k < listed.size(); k++) {
+                FileEntry& e = listed[k];
+                names[k] = in.ConsumeRandomLengthString(12);
+                e.name = names[k].data();
                 e.attributes = in.ConsumeBool() ? ATTR_DIRECTORY : 0;
                 slots.push_back(&e);
             }
             snprintf(holder.path, sizeof holder.path, "%s", pa.c_str());
             holder.entries = slots.data();
             holder.count = int32_t(slots.size());
-            holder.capacity = in.ConsumeBool() ? holder.count : holder.count + 1;
+            holder.capacity = holder.count;
+            holder.truncated = in.ConsumeBool();
             merge_listing(holder);
             holder.entries = nullptr;
             holder.count = 0;

@@ -43,11 +43,13 @@ int pitch() {
 
 // Inner columns of the vertical separators of a style's list rows.
 std::vector<int> list_separators(int style, bool wide) {
+    int x = layout_extra(inner_width());
+    int b = brief_pitch();
     switch (style) {
     case STYLE_FULL:
-        return wide ? std::vector<int>{38, 49, 58} : std::vector<int>{14, 23, 32};
+        return wide ? std::vector<int>{38 + x, 49 + x, 58 + x} : std::vector<int>{14 + x, 23 + x, 32 + x};
     case STYLE_BRIEF:
-        return wide ? std::vector<int>{22, 44} : std::vector<int>{13, 26};
+        return {b, 2 * b};
     case STYLE_WIDE:
         return wide ? std::vector<int>{11} : std::vector<int>{9};
     default:
@@ -57,7 +59,8 @@ std::vector<int> list_separators(int style, bool wide) {
 
 // Inner columns where the status line's full-format columns begin.
 std::vector<int> full_columns(bool wide) {
-    return wide ? std::vector<int>{38, 49, 58} : std::vector<int>{14, 23, 32};
+    int x = layout_extra(inner_width());
+    return wide ? std::vector<int>{38 + x, 49 + x, 58 + x} : std::vector<int>{14 + x, 23 + x, 32 + x};
 }
 
 void select_list_area(Panel& p) {
@@ -80,8 +83,13 @@ bool panel_wide_layout() {
     return inner_width() >= 64;
 }
 
+int layout_extra(int innerWidth) {
+    int base = innerWidth >= 64 ? 64 : 38;
+    return innerWidth > base ? innerWidth - base : 0;
+}
+
 int brief_pitch() {
-    return panel_wide_layout() ? 22 : 13;
+    return (panel_wide_layout() ? 22 : 13) + layout_extra(inner_width()) / 3;
 }
 
 void format_entry_time(uint16_t time, int timemode, char out[8]) {
@@ -153,13 +161,9 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
     else if (p.style == STYLE_TREE)
         label = " TREE ";
     else {
-        std::vector<int> marks;
-        if (p.style == STYLE_FULL)
-            marks = wide ? std::vector<int>{39, 50, 59} : std::vector<int>{15, 24, 33};
-        else if (p.style == STYLE_BRIEF)
-            marks = wide ? std::vector<int>{23, 45} : std::vector<int>{14, 27};
-        else
-            marks = wide ? std::vector<int>{12} : std::vector<int>{10};
+        // The frame marks stand above the list's separators.
+        std::vector<int> marks = list_separators(p.style, wide);
+        for (int& m : marks) m++;
         for (int m : marks)
             if (m > 1 && m < W) line[size_t(m - 1)] = TEE_DOWN;
     }
@@ -183,15 +187,17 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
 
 void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int innerWidth) {
     int N;
+    // Beyond 80 and 132 columns the name takes the extra width.
+    int x = layout_extra(innerWidth);
     switch (style) {
     case STYLE_FULL:
-        N = wide ? 37 : 13;
+        N = (wide ? 37 : 13) + x;
         break;
     case STYLE_BRIEF:
-        N = wide ? 20 : 12;
+        N = (wide ? 20 : 12) + x / 3;
         break;
     case STYLE_WIDE:
-        N = wide ? 53 : 29;
+        N = (wide ? 53 : 29) + x;
         break;
     case STYLE_TREE:
         N = innerWidth - 2 * e.depth;

@@ -9,6 +9,9 @@
 bool panel_wide_layout();
 // Column pitch of the brief style.
 int brief_pitch();
+// Columns a panel's list has beyond the 80- or 132-column layout it stretches
+// (0 at exactly 80 and 132 columns and below).
+int layout_extra(int innerWidth);
 // Top frame line with the path as title in the given colour.
 void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock);
 // The whole interior, separator and bottom lines; recomputes pageSize.

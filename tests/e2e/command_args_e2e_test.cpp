@@ -241,3 +241,35 @@ TEST(Completion, EscTabCompletesNamesAndQuotesThem) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(AnyWidth, TheNameColumnTakesTheExtraWidth) {
+    struct Case {
+        int cols, sep; // the full style's first separator, 0-based screen column
+        bool wholeName; // the 40-character name fits
+    } cases[] = {{80, 14, false}, {100, 24, false}, {132, 38, false}, {160, 52, true}, {200, 72, true}};
+    const std::string longName = "Annual_Report_of_the_Year_2026_final.pdf";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cols);
+        TempHome home;
+        put_file(home.work + "/" + longName, "x");
+        StartOptions o;
+        o.argv = {DK_BINARY};
+        o.home = &home;
+        o.cols = c.cols;
+        o.rows = 30;
+        o.env = {{"DK_DRIVES", ""}};
+        Term t;
+        ASSERT_TRUE(start(t, o));
+        ASSERT_TRUE(wait_text(t, "10Quit"));
+        std::string row = cells_of(t, 1);
+        EXPECT_EQ(row.find('#', 1), size_t(c.sep)) << row; // '│' is not ASCII
+        EXPECT_EQ(row.find("..") , 1u);
+        bool whole = false;
+        for (int r = 1; r < 10; r++) whole = whole || cells_of(t, r).find(longName) != std::string::npos;
+        EXPECT_EQ(whole, c.wholeName) << screen_dump(t);
+    }
+}
+
+} // namespace
