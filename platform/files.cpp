@@ -731,11 +731,18 @@ int file_create(const std::string& path, uint64_t initialSize, bool replace, Fil
         }
     }
     if (initialSize > 0 && !fits(host, initialSize)) return ERR_DISK_FULL;
-    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_TRUNC;
+    // A link or a special file put there since the look above is never
+    // written through: the open refuses the link, the check after it the rest.
+    int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW;
     int fd = open(host.c_str(), flags, 0666);
     if (fd < 0) {
         int err = errno;
+        if (err == ELOOP) return ERR_ACCESS_DENIED;
         return err == EINVAL ? ERR_INVALID_NAME : error_for_path(err, host);
+    }
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ftruncate(fd, 0) != 0) {
+        close(fd);
+        return ERR_ACCESS_DENIED;
     }
     fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (initialSize > 0 && fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(initialSize)) != 0 &&
