@@ -9,7 +9,7 @@
 
 namespace {
 
-enum class Kind { OnOff, Number, String, Name, TimeMode, Colours };
+enum class Kind { OnOff, Number, String, Name, TimeMode, Colours, TypeColours };
 
 // One directive: its name, type and field. Lookup and writing follow this order.
 struct Directive {
@@ -83,6 +83,7 @@ const char* const path_style_names[] = {"host", "drive"};
 const Directive hostDirectives[] = {
     name_of("pathstyle", &Settings::pathstyle, path_style_names, 2),
     on_off("history", &Settings::history),
+    {"typecolours", Kind::TypeColours},
 };
 
 std::string iniArgument; // first command-line argument naming an ini file
@@ -160,6 +161,17 @@ void apply_directive(const Directive& d, const char* value) {
             long v = 0;
             if (!read_integer(p, v)) break;
             settings.colours[slot] = uint8_t(v & 0x7F);
+        }
+        break;
+    }
+    case Kind::TypeColours: {
+        const char* p = value;
+        for (int slot = 0; slot < TYPE_COLOUR_COUNT; ++slot) {
+            while (is_blank(*p))
+                ++p;
+            long v = 0;
+            if (!read_integer(p, v)) break;
+            settings.typecolours[slot] = uint8_t(v & 0x7F);
         }
         break;
     }
@@ -368,6 +380,8 @@ std::string settings_text() {
             add_value_line(out, d.name, list.c_str());
             break;
         }
+        case Kind::TypeColours:
+            break; // written with the host settings below
         }
     }
     Settings defaults;
@@ -376,6 +390,13 @@ std::string settings_text() {
             add_value_line(out, d.name, settings.*d.flag ? "on" : "off");
         if (d.kind == Kind::Name && settings.*d.index != defaults.*d.index)
             add_value_line(out, d.name, d.names[settings.*d.index]);
+        if (d.kind == Kind::TypeColours &&
+            std::memcmp(settings.typecolours, default_type_colours, sizeof settings.typecolours) != 0) {
+            std::string list;
+            for (uint8_t c : settings.typecolours)
+                list += std::to_string(c) + " ";
+            add_value_line(out, d.name, list.c_str());
+        }
     }
     out += '\n';
     for (int n = 0; n < STORED_PATH_COUNT; ++n) {

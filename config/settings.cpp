@@ -14,6 +14,10 @@ const char* const colour_slot_names[COLOUR_SLOT_COUNT] = {
     "Disabled Menu",  "File Viewer",  "Clock",
 };
 
+// On the panel's blue: links light magenta, dangling links light red, FIFOs
+// brown, sockets magenta, devices white, programs green.
+const uint8_t default_type_colours[TYPE_COLOUR_COUNT] = {0x1D, 0x1C, 0x16, 0x15, 0x1F, 0x12};
+
 const uint8_t default_colours[COLOUR_SLOT_COUNT] = {
     0x1B, 0x30, 0x1E, 0x3E, 0x1A, 0x20, 0x07, 0x70, 0x4F,
     0x30, 0x03, 0x3F, 0x30, 0x0F, 0x0E, 0x07, 0x1B, 0x30,
@@ -61,6 +65,7 @@ std::string program_file_path(const char* ext) {
 
 void reset_colours(Settings& s) {
     std::memcpy(s.colours, default_colours, sizeof s.colours);
+    std::memcpy(s.typecolours, default_type_colours, sizeof s.typecolours);
 }
 
 bool set_setting_string(char*& field, const char* value) {

@@ -28,6 +28,17 @@ enum ColourSlot : int {
     COLOUR_SLOT_COUNT // 18
 };
 
+// Colours of kinds of names, as `ls --color` tells them apart ("typecolours").
+enum TypeColour : int {
+    TYPE_COLOUR_LINK = 0,
+    TYPE_COLOUR_DANGLING,
+    TYPE_COLOUR_FIFO,
+    TYPE_COLOUR_SOCKET,
+    TYPE_COLOUR_DEVICE,
+    TYPE_COLOUR_EXECUTABLE,
+    TYPE_COLOUR_COUNT
+};
+
 constexpr int SORT_NAME_COUNT =
     9; // leftsort/rightsort: name extension time size unsorted rname rextension rtime rsize
 constexpr int STYLE_NAME_COUNT = 4; // leftstyle/rightstyle: full brief wide tree
@@ -90,6 +101,7 @@ struct Settings {
     char* viewer = nullptr;                  // external viewer for F3; "" = internal
     char* viewer2 = nullptr;                 // viewer for Alt-F3 ("list")
     uint8_t colours[COLOUR_SLOT_COUNT] = {}; // attribute of each ColourSlot
+    uint8_t typecolours[TYPE_COLOUR_COUNT] = {}; // TypeColour attributes (links, FIFOs, ...)
 };
 
 // One file association: a wildcard pattern and a command template.
@@ -124,6 +136,8 @@ void set_settings_program_path(const char* programPath);
 // The program's path with its extension (everything from the last "." of its
 // name) replaced by ext, e.g. ".ini"; "dk" + ext when no path was set.
 std::string program_file_path(const char* ext);
+// The default attributes of the kinds of names.
+extern const uint8_t default_type_colours[TYPE_COLOUR_COUNT];
 // Puts every field of the record at its default (strings freshly copied) and the default colours.
 void reset_settings(Settings& s);
 // Copies the 18 default attributes into the colour slots.

@@ -38,6 +38,11 @@ FileEntry* entry_from(const FileInfo& r, bool lowerCase) {
     e->date = r.date;
     e->tagged = false;
     e->executable = r.executable;
+    e->type = r.isLink ? (r.kind == FileKind::Missing ? ENTRY_DANGLING : ENTRY_LINK)
+              : r.kind == FileKind::Fifo   ? ENTRY_FIFO
+              : r.kind == FileKind::Socket ? ENTRY_SOCKET
+              : r.kind == FileKind::CharDevice || r.kind == FileKind::BlockDevice ? ENTRY_DEVICE
+                                                                                  : ENTRY_PLAIN;
     e->sortClass = dir ? 'A' : (r.attributes & ATTR_HIDDEN) ? 'C' : 'B';
     if (lowerCase && !dir)
         for (char* c = e->name; *c; c++)

@@ -10,9 +10,11 @@
 #include "config/settings.h"
 #include "core/globals.h"
 #include "core/strings.h"
+#include "panels/directory.h"
 #include "panels/info.h"
 #include "panels/sort.h"
 #include "core/text_width.h"
+#include "platform/files.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
 #include "ui/window.h"
@@ -75,6 +77,18 @@ void select_whole(Panel& p) {
 
 bool is_directory(const FileEntry& e) {
     return e.attributes & ATTR_DIRECTORY;
+}
+
+// The TypeColour of an entry, or -1 for a plain file or directory.
+int type_colour(const FileEntry& e) {
+    switch (e.type) {
+    case ENTRY_LINK: return TYPE_COLOUR_LINK;
+    case ENTRY_DANGLING: return TYPE_COLOUR_DANGLING;
+    case ENTRY_FIFO: return TYPE_COLOUR_FIFO;
+    case ENTRY_SOCKET: return TYPE_COLOUR_SOCKET;
+    case ENTRY_DEVICE: return TYPE_COLOUR_DEVICE;
+    default: return !is_directory(e) && e.executable ? TYPE_COLOUR_EXECUTABLE : -1;
+    }
 }
 
 } // namespace
@@ -208,9 +222,10 @@ void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int inner
     }
     if (N < 1) N = 1;
     if (col == 0) {
-        col = e.tagged          ? colour(COLOUR_TAGGED)
-              : is_directory(e) ? colour(COLOUR_DIRECTORIES)
-                                : colour(COLOUR_PANEL);
+        col = e.tagged                      ? colour(COLOUR_TAGGED)
+              : type_colour(e) >= 0         ? settings.typecolours[type_colour(e)]
+              : is_directory(e)             ? colour(COLOUR_DIRECTORIES)
+                                            : colour(COLOUR_PANEL);
     }
     std::vector<Cell> name;
     field_cells(e.name, strlen(e.name), N, col, TEXT_NAME, name);
@@ -418,6 +433,13 @@ void draw_status_line(Panel& p) {
     } else {
         text = e->name;
         flags |= TEXT_NAME;
+        // A link says where it leads.
+        std::string target;
+        if ((e->type == ENTRY_LINK || e->type == ENTRY_DANGLING) &&
+            read_link(entry_program_path(p, e->name), target) == 0) {
+            text = name_for_user(e->name) + " -> " + target;
+            flags &= ~unsigned(TEXT_NAME);
+        }
     }
     put_text(2, L + 3, " ");
     write_field(text.c_str(), I - 2, flags);

@@ -27,6 +27,16 @@ enum SortMode : int32_t {
     SORT_RUNSORTED
 };
 
+// What a name is on the host beyond file and directory, for its colour.
+enum EntryType : uint8_t {
+    ENTRY_PLAIN = 0,
+    ENTRY_LINK,     // a symbolic link (to a file or a directory)
+    ENTRY_DANGLING, // a symbolic link to nothing
+    ENTRY_FIFO,
+    ENTRY_SOCKET,
+    ENTRY_DEVICE,
+};
+
 struct FileEntry {
     char* name = nullptr; // NUL-terminated program-form bytes; new_entry stores them with the record
     char sortClass = 'B'; // 'A' directory, 'B' file, 'C' hidden file
@@ -38,6 +48,7 @@ struct FileEntry {
     int8_t depth = 0;        // tree entries: nesting depth
     bool sizeKnown = false;  // a directory whose size was summed
     bool executable = false; // host execute permission
+    uint8_t type = 0;        // EntryType: what the host has under the name
 };
 
 struct PositionSlot {

@@ -273,3 +273,41 @@ TEST(AnyWidth, TheNameColumnTakesTheExtraWidth) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(FileTypes, EachKindHasItsColourAndALinkSaysWhereItLeads) {
+    TempHome home;
+    put_file(home.work + "/plain.txt", "x");
+    put_file(home.work + "/exe.sh", "#!/bin/sh\n");
+    chmod((home.work + "/exe.sh").c_str(), 0755);
+    mkdir((home.work + "/d").c_str(), 0755);
+    ASSERT_EQ(symlink("plain.txt", (home.work + "/ln_file").c_str()), 0);
+    ASSERT_EQ(symlink("d", (home.work + "/ln_dir").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (home.work + "/dangling").c_str()), 0);
+    ASSERT_EQ(mkfifo((home.work + "/pipe").c_str(), 0644), 0);
+    Term t;
+    start_in(t, home);
+    // Rows of the left panel: find each name and read the colour of its first cell.
+    auto attr_of = [&](const std::string& name) {
+        for (int r = 1; r < 20; r++)
+            if (cells_of(t, r).compare(1, name.size() + 1, name + " ") == 0) return cell_attr(t, r, 1);
+        return -1;
+    };
+    struct Want {
+        const char* name;
+        int attr;
+    } wants[] = {{"plain.txt", 0x1B}, {"exe.sh", 0x12}, {"d", 0x1A},       {"ln_file", 0x1D},
+                 {"ln_dir", 0x1D},    {"dangling", 0x1C}, {"pipe", 0x16}};
+    for (const Want& w : wants) EXPECT_EQ(attr_of(w.name), w.attr) << w.name << "\n" << screen_dump(t);
+    // Sorted: .., d, ln_dir, dangling, exe.sh, ln_file, pipe, plain.txt; ln_file is the sixth row.
+    int row = -1;
+    for (int r = 1; r < 20; r++)
+        if (cells_of(t, r).compare(1, 8, "ln_file ") == 0) row = r;
+    ASSERT_GT(row, 1);
+    for (int i = 1; i < row; i++) send_key(t, Key::Down);
+    EXPECT_TRUE(wait_for(t, [&] { return cells_of(t, 21).find("ln_file -> plain.txt") != std::string::npos; }))
+        << screen_dump(t);
+}
+
+} // namespace
