@@ -174,17 +174,14 @@ void* pool_alloc(Pool& pool, size_t n) {
     if (!need || !pool.base) return nullptr;
     if (pool.head == pool.top) pool.spareMax = 0;
     // First fit: where no other free block is large enough, that is the top one.
-    char* cur = need > pool.spareMax ? pool.top : pool.head;
-    bool passedFitting = false; // a block large enough was passed over for a boundary
+    bool walked = need <= pool.spareMax;
+    char* cur = walked ? pool.head : pool.top;
     for (;;) {
         while (need > size_of(cur)) {
             if (cur == pool.top) {
                 if (!grow(pool)) return nullptr;
             } else {
                 cur = at(pool, links(cur)->next);
-                // Every other free block was looked at and none is this large.
-                if (cur == pool.top && !passedFitting && need - 1 < pool.spareMax)
-                    pool.spareMax = need - 1;
             }
         }
         uint32_t inRegion = off(pool, cur) % POOL_STEP;
@@ -196,7 +193,6 @@ void* pool_alloc(Pool& pool, size_t n) {
             if (cur == pool.top) {
                 if (!grow(pool)) return nullptr;
             } else {
-                passedFitting = true;
                 cur = at(pool, links(cur)->next);
             }
             continue;
@@ -217,6 +213,9 @@ void* pool_alloc(Pool& pool, size_t n) {
         cur = nb;
         break;
     }
+    // A walk that ended at the top block found no other block where a block of
+    // this size can stand (too small, or a boundary in the way): none larger can either.
+    if (walked && cur == pool.top && need - 1 < pool.spareMax) pool.spareMax = need - 1;
     if (size_of(cur) - need < MIN_BLOCK) {
         if (cur == pool.top) {
             if (!grow(pool)) return nullptr; // the top block is always split

@@ -211,9 +211,9 @@ void read_directory(Panel& p) {
     if (failure == 0 && share_listing(p, panels[1 - i], dirTime)) {
         p.truncated = false;
         p.listedTime = dirTime;
+        finish_reading(p, i, carried, haveName, remembered);
         p.listedAt = term_now_ms() | 1;
         snprintf(p.listedPath, sizeof p.listedPath, "%s", p.path);
-        finish_reading(p, i, carried, haveName, remembered);
         return;
     }
     std::string pattern = p.path;
@@ -274,9 +274,10 @@ void read_directory(Panel& p) {
     else if (p.truncated)
         message_box("Error reading directory", shown_count(p.count).c_str(), 0);
     p.listedTime = dirTime;
+    finish_reading(p, i, carried, haveName, remembered);
+    // Shared only from the moment the listing is complete and sorted.
     p.listedAt = p.truncated ? 0 : term_now_ms() | 1;
     snprintf(p.listedPath, sizeof p.listedPath, "%s", p.path);
-    finish_reading(p, i, carried, haveName, remembered);
 }
 
 namespace {
