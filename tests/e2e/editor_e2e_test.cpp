@@ -332,8 +332,8 @@ TEST(EditorE2e, Utf8MovesDeletesAndTypingReachTheFile) {
     Term& t = ed.t;
     ASSERT_TRUE(wait_text(t, "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC x"));
     send_key(t, Key::End);
-    ASSERT_TRUE(at(t, 1, 11));
-    EXPECT_EQ(cursor_pos(t).col, 10) << "the terminal's cursor after the last character";
+    ASSERT_TRUE(at(t, 1, 12));
+    EXPECT_EQ(cursor_pos(t).col, 11) << "the terminal's cursor after the last character";
     send_key(t, Key::Home);
     for (int i = 0; i < 3; i++)
         send_key(t, Key::Right);
