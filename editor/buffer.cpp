@@ -285,13 +285,21 @@ int32_t char_start(const char* s, int32_t pos) {
 
 int32_t char_boundary(const char* s, int32_t pos) {
     if (!utf8_mode() || pos <= 0) return pos;
-    int32_t i = 0;
-    while (s[i] && i < pos) {
-        int32_t next = char_end(s, i);
-        if (next > pos) return i;
+    // Walk from a place a character starts: between two ASCII bytes, the
+    // line's start, or (in a long run of other text) a lead byte a bounded way back.
+    int32_t from = pos;
+    while (from > 0 && pos - from < 256 && (uint8_t(s[from - 1]) >= 0x80 || uint8_t(s[from]) >= 0x80))
+        from--;
+    while (from > 0 && (uint8_t(s[from]) & 0xC0) == 0x80)
+        from--;
+    size_t n = strnlen(s + from, size_t(pos - from) + 1024);
+    size_t i = 0, at = size_t(pos - from);
+    while (i < n && i < at) {
+        size_t next = i + text_char(s + from + i, n - i).bytes;
+        if (next > at) return from + int32_t(i);
         i = next;
     }
-    return i;
+    return from + int32_t(i);
 }
 
 bool is_word_char(int c) {

@@ -5,6 +5,7 @@
 
 #include "config/settings.h"
 #include "core/strings.h"
+#include "core/text_width.h"
 #include "core/utf8.h"
 #include "editor/buffer.h"
 #include "platform/term.h"
@@ -18,10 +19,23 @@ inline uint8_t fold(uint8_t c) {
     return c >= 'a' && c <= 'z' ? uint8_t(c - 32) : c;
 }
 
-// True when [from, to) of a line starts and ends between characters.
-bool whole_characters(const char* s, int64_t from, int64_t to) {
-    return char_boundary(s, int32_t(from)) == from && char_boundary(s, int32_t(to)) == to;
-}
+// The characters of a line, walked forward once while a search goes along it
+// (UTF-8 mode): whether a match starts and ends between characters.
+struct CharWalk {
+    const char* s;
+    int64_t len;
+    int64_t at = 0; // the start of a character, at or after the last place asked
+
+    bool whole(int64_t from, int64_t to) {
+        while (at < from)
+            at = int64_t(text_next(s, size_t(len), size_t(at)));
+        if (at != from) return false;
+        int64_t i = from;
+        while (i < to)
+            i = int64_t(text_next(s, size_t(len), size_t(i)));
+        return i == to;
+    }
+};
 
 // The end of a match of pattern at s (case folded), or null.
 const char* folded_match_end(const char* s, const char* pattern) {
@@ -37,11 +51,12 @@ bool find_folded(const char* text, bool wholeWord, int32_t line, int32_t pos, in
     for (int32_t l = line; l < editor.lineCount; l++) {
         const char* s = line_text(l);
         int64_t len = int64_t(strlen(s));
+        CharWalk chars{s, len};
         for (int64_t p = l == line ? pos : 0; p < len; p++) {
             const char* end = folded_match_end(s + p, text);
             if (!end) continue;
             int64_t e = end - s;
-            if (!whole_characters(s, p, e)) continue;
+            if (!chars.whole(p, e)) continue;
             if (wholeWord && ((p > 0 && is_word_char(uint8_t(s[p - 1]))) || is_word_char(uint8_t(s[e]))))
                 continue;
             foundLine = l;
@@ -71,13 +86,14 @@ bool find_match(const char* text, const SearchOptions& options, int32_t line, in
     for (int32_t l = line; l < editor.lineCount; l++) {
         const uint8_t* s = reinterpret_cast<const uint8_t*>(line_text(l));
         int64_t len = int64_t(strlen(reinterpret_cast<const char*>(s)));
+        CharWalk chars{reinterpret_cast<const char*>(s), len};
         for (int64_t p = l == line ? pos : 0; p + int64_t(n) <= len; p++) {
             if (same(s[p]) != first) continue;
             size_t k = 1;
             while (k < n && same(s[p + int64_t(k)]) == pattern[k])
                 k++;
             if (k < n) continue;
-            if (utf8 && !whole_characters(reinterpret_cast<const char*>(s), p, p + int64_t(n)))
+            if (utf8 && !chars.whole(p, p + int64_t(n)))
                 continue;
             if (options.wholeWord &&
                 ((p > 0 && is_word_char(s[p - 1])) || is_word_char(s[p + int64_t(n)])))

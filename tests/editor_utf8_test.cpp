@@ -292,3 +292,45 @@ TEST(EditorUtf8, SearchAndReplaceFoldTheCaseOfEveryLetter) {
     press(ED_CTRL_Z);
     EXPECT_EQ(text(), "x CAF\xC3\x89 caf\xC3\xA9\n\xC3\x89t\xC3\xA9 \xD0\x9C\xD0\xB8\xD1\x80");
 }
+
+// A wide character under the cursor in the last column scrolls the view:
+// both its halves show.
+TEST(EditorUtf8, AWideCharacterAtTheRightEdgeScrollsIntoView) {
+    Session s;
+    std::string line = std::string(79, 'x') + NICHI "y";
+    {
+        Utf8Mode mode(true);
+        open_on(line, 0, 79);
+        settle();
+        EXPECT_EQ(editor.leftColumn, 4);
+        EXPECT_EQ(editor.viewCol, 75);
+    }
+    open_on(line, 0, 79);
+    settle();
+    EXPECT_EQ(editor.leftColumn, 0) << "8-bit: one byte, one column";
+}
+
+// On a long line of letters with accents, a search for the bare letter
+// finds only the letter that stands alone, at the end.
+TEST(EditorUtf8, SearchOnALongLineOfClusters) {
+    Session s;
+    Utf8Mode mode(true);
+    std::string line;
+    for (int i = 0; i < 20000; i++)
+        line += "e" ACUTE;
+    line += "e";
+    open_on(line, 0, 0);
+    int32_t l = -1, p = -1;
+    SearchOptions exact;
+    exact.matchCase = true;
+    ASSERT_TRUE(find_match("e", exact, 0, 0, l, p));
+    EXPECT_EQ(p, 60000);
+    ASSERT_TRUE(find_text("E", 0, 0, l, p));
+    EXPECT_EQ(p, 60000);
+    press(KEY_END);
+    EXPECT_EQ(cursor_column(), 20001);
+    press(KEY_LEFT);
+    EXPECT_EQ(editor.cursorPos, 60000);
+    press(KEY_LEFT);
+    EXPECT_EQ(editor.cursorPos, 59997);
+}
