@@ -190,19 +190,25 @@ void delete_line() {
     delete_char();
 }
 
+// A byte (128-255) of a character that may take several keys.
+bool high_byte(KeyCode code) {
+    if (code >= ED_QUOTED) code -= ED_QUOTED;
+    return code >= 128 && code <= 255;
+}
+
 void type_key(KeyCode code) {
     EditorState& e = editor;
     bool quoted = code >= ED_QUOTED;
     int c = quoted ? code - ED_QUOTED : code;
-    if (!quoted && c >= 128 && c <= 255 && utf8_mode()) {
+    if (high_byte(code) && utf8_mode()) {
         // A character typed as several bytes goes in whole, once complete.
         typedBytes += char(c);
         if (utf8_incomplete_end(typedBytes.data(), typedBytes.size())) {
             undo_keep_run(); // the character goes in with the typing before it
-            return;
+        } else {
+            type_bytes(typedBytes.data(), int32_t(typedBytes.size()));
+            typedBytes.clear();
         }
-        type_bytes(typedBytes.data(), int32_t(typedBytes.size()));
-        typedBytes.clear();
     } else if (quoted || (c >= 32 && c <= 126) || c == '\t' || (c >= 128 && c <= 255)) {
         type_char(c);
     }
@@ -617,7 +623,7 @@ void editor_input(int key, int scan, const InputEvent& event) {
     else
         code = editor_key_code(key, scan, event.shiftState);
     // Another key cuts a character short: its first bytes are dropped.
-    if (!(code >= 128 && code <= 255) && code != SHIFT_CHANGE) typedBytes.clear();
+    if (!high_byte(code) && code != SHIFT_CHANGE) typedBytes.clear();
     if (!e.block.marked) {
         e.block.startLine = cursor_line();
         e.block.startPos = e.cursorPos;
