@@ -354,13 +354,15 @@ TEST(EditorE2e, Utf8MovesDeletesAndTypingReachTheFile) {
     EXPECT_EQ(cursor_pos(t).col, 8);
     send_key(t, Key::End);
     ASSERT_TRUE(at(t, 1, 13));
-    send_text(t, "!");
+    send_paste(t, "!\xC3\xBC\xE6\x9C\xAC"); // a paste comes as typed bytes too
+    ASSERT_TRUE(at(t, 1, 17));
     send_key(t, Key::F2);
     ASSERT_TRUE(wait_for(
         t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000, "saved"));
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
-    EXPECT_EQ(file_bytes(ed.path), "caf\xC3\xA9 \xE6\x97\xA5\xC3\xA9\xE6\x9C\xAC x!\n");
+    EXPECT_EQ(file_bytes(ed.path),
+              "caf\xC3\xA9 \xE6\x97\xA5\xC3\xA9\xE6\x9C\xAC x!\xC3\xBC\xE6\x9C\xAC\n");
 }
 
 // Bytes that are not UTF-8 show as the replacement sign, one column each,
