@@ -288,7 +288,8 @@ int32_t char_boundary(const char* s, int32_t pos) {
     // Walk from a place a character starts: between two ASCII bytes, the
     // line's start, or (in a long run of other text) a lead byte a bounded way back.
     int32_t from = pos;
-    while (from > 0 && pos - from < 256 && (uint8_t(s[from - 1]) >= 0x80 || uint8_t(s[from]) >= 0x80))
+    while (from > 0 && pos - from < 256 &&
+           (uint8_t(s[from - 1]) >= 0x80 || uint8_t(s[from]) >= 0x80))
         from--;
     while (from > 0 && (uint8_t(s[from]) & 0xC0) == 0x80)
         from--;
@@ -359,7 +360,8 @@ bool type_bytes(const char* bytes, int32_t n) {
         return false;
     }
     undo_note(e.workLineIndex, 1, 1);
-    memmove(w + e.cursorPos + n, w + e.cursorPos + replaced, size_t(len - e.cursorPos - replaced) + 1);
+    memmove(w + e.cursorPos + n, w + e.cursorPos + replaced,
+            size_t(len - e.cursorPos - replaced) + 1);
     memcpy(w + e.cursorPos, bytes, size_t(n));
     if (!utf8_mode()) {
         if (bytes[0] == '\t')

@@ -57,7 +57,8 @@ bool find_folded(const char* text, bool wholeWord, int32_t line, int32_t pos, in
             if (!end) continue;
             int64_t e = end - s;
             if (!chars.whole(p, e)) continue;
-            if (wholeWord && ((p > 0 && is_word_char(uint8_t(s[p - 1]))) || is_word_char(uint8_t(s[e]))))
+            if (wholeWord &&
+                ((p > 0 && is_word_char(uint8_t(s[p - 1]))) || is_word_char(uint8_t(s[e]))))
                 continue;
             foundLine = l;
             foundPos = int32_t(p);
@@ -93,8 +94,7 @@ bool find_match(const char* text, const SearchOptions& options, int32_t line, in
             while (k < n && same(s[p + int64_t(k)]) == pattern[k])
                 k++;
             if (k < n) continue;
-            if (utf8 && !chars.whole(p, p + int64_t(n)))
-                continue;
+            if (utf8 && !chars.whole(p, p + int64_t(n))) continue;
             if (options.wholeWord &&
                 ((p > 0 && is_word_char(s[p - 1])) || is_word_char(s[p + int64_t(n)])))
                 continue;
@@ -138,8 +138,7 @@ bool editor_search(bool ask) {
     if (foundLine < e.topLine || foundLine >= e.topLine + text_rows()) e.topLine = foundLine;
     e.viewRow = foundLine - e.topLine;
     e.viewCol = text_width(line_text(foundLine), foundPos) - e.leftColumn;
-    e.block = EditBlock{foundLine, foundPos, foundLine, foundPos + foundLength,
-                        false,     true};
+    e.block = EditBlock{foundLine, foundPos, foundLine, foundPos + foundLength, false, true};
     e.lineChanged = true;
     e.redrawAll = true;
     return true;

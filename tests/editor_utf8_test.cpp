@@ -17,10 +17,10 @@ namespace {
 
 constexpr uint16_t SHIFT = 0x02;
 
-#define E_ACUTE "\xC3\xA9"    // é, one column
-#define NICHI "\xE6\x97\xA5"  // 日, two columns
-#define HON "\xE6\x9C\xAC"    // 本, two columns
-#define ACUTE "\xCC\x81"      // combining acute accent, joins the letter before it
+#define E_ACUTE "\xC3\xA9"   // é, one column
+#define NICHI "\xE6\x97\xA5" // 日, two columns
+#define HON "\xE6\x9C\xAC"   // 本, two columns
+#define ACUTE "\xCC\x81"     // combining acute accent, joins the letter before it
 
 struct Key {
     KeyCode code;
@@ -31,8 +31,8 @@ struct Utf8Case {
     const char* name;
     const char* before; // "|" marks the cursor
     std::vector<Key> keys;
-    const char* after;  // "|" marks the cursor
-    int32_t column;     // the cursor's display column (0-based) after the keys
+    const char* after; // "|" marks the cursor
+    int32_t column;    // the cursor's display column (0-based) after the keys
 };
 
 struct Utf8Mode {
@@ -78,29 +78,43 @@ const Utf8Case utf8Cases[] = {
     {"left over a wide character", "a" NICHI "|b", {{KEY_LEFT}}, "a|" NICHI "b", 1},
     {"right over a letter and its accent", "|e" ACUTE "x", {{KEY_RIGHT}}, "e" ACUTE "|x", 1},
     {"left over a letter and its accent", "xe" ACUTE "|", {{KEY_LEFT}}, "x|e" ACUTE, 1},
-    {"right over a byte that is not UTF-8", "|\xFF\xFE" "a", {{KEY_RIGHT}}, "\xFF|\xFE" "a", 1},
-    {"right over a cut-off sequence", "|\xE6\x97" "a", {{KEY_RIGHT}, {KEY_RIGHT}}, "\xE6\x97|a",
-     2},
+    {"right over a byte that is not UTF-8", "|\xFF\xFEz", {{KEY_RIGHT}}, "\xFF|\xFEz", 1},
+    {"right over a cut-off sequence", "|\xE6\x97z", {{KEY_RIGHT}, {KEY_RIGHT}}, "\xE6\x97|z", 2},
     {"end counts columns", "|" NICHI HON E_ACUTE, {{KEY_END}}, NICHI HON E_ACUTE "|", 5},
     {"home", NICHI HON "|" E_ACUTE, {{KEY_HOME}}, "|" NICHI HON E_ACUTE, 0},
     {"down keeps the column", "ab|cd\n" NICHI HON, {{KEY_DOWN}}, "abcd\n" NICHI "|" HON, 2},
-    {"down into a wide character stops at its start", "abc|d\n" NICHI HON, {{KEY_DOWN}},
-     "abcd\n" NICHI "|" HON, 2},
-    {"up from after wide characters", "abcdef\n" NICHI HON "|x", {{KEY_UP}},
-     "abcd|ef\n" NICHI HON "x", 4},
+    {"down into a wide character stops at its start",
+     "abc|d\n" NICHI HON,
+     {{KEY_DOWN}},
+     "abcd\n" NICHI "|" HON,
+     2},
+    {"up from after wide characters",
+     "abcdef\n" NICHI HON "|x",
+     {{KEY_UP}},
+     "abcd|ef\n" NICHI HON "x",
+     4},
     {"right at the end goes to the next line", NICHI "|\nx", {{KEY_RIGHT}}, NICHI "\n|x", 0},
     // TABs expand by columns after wide characters.
     {"tab after a wide character", NICHI "|x", {{'\t'}}, NICHI "\t|x", 8},
     {"left over a tab", NICHI "\t|x", {{KEY_LEFT}}, NICHI "|\tx", 2},
     {"right over a tab", NICHI "|\tx", {{KEY_RIGHT}}, NICHI "\t|x", 8},
-    {"down into a tab stops at its start", "abcde|f\n" E_ACUTE "\tz", {{KEY_DOWN}},
-     "abcdef\n" E_ACUTE "|\tz", 1},
+    {"down into a tab stops at its start",
+     "abcde|f\n" E_ACUTE "\tz",
+     {{KEY_DOWN}},
+     "abcdef\n" E_ACUTE "|\tz",
+     1},
     // Word moves and word deletes.
-    {"word right", "|" NICHI HON " " E_ACUTE " x", {{KEY_CTRL_RIGHT}}, NICHI HON "| " E_ACUTE " x",
+    {"word right",
+     "|" NICHI HON " " E_ACUTE " x",
+     {{KEY_CTRL_RIGHT}},
+     NICHI HON "| " E_ACUTE " x",
      4},
     {"word left", NICHI HON " " E_ACUTE "|", {{KEY_CTRL_LEFT}}, NICHI HON " |" E_ACUTE, 5},
-    {"word right over an accent on a blank", "|. " ACUTE "ab", {{KEY_CTRL_RIGHT}},
-     ". " ACUTE "ab|", 4},
+    {"word right over an accent on a blank",
+     "|. " ACUTE "ab",
+     {{KEY_CTRL_RIGHT}},
+     ". " ACUTE "ab|",
+     4},
     {"ctrl-del a word", "|" NICHI HON " x", {{ED_CTRL_DEL}}, "| x", 0},
     {"ctrl-backspace a word", "x " NICHI HON "|", {{127}}, "x |", 2},
     // Del and Backspace remove whole characters.
@@ -126,14 +140,23 @@ const Utf8Case utf8Cases[] = {
      "a" NICHI "|b", 3},
     {"overwrite a letter with its accent", "|e" ACUTE "b", {{KEY_INS}, {'x'}}, "x|b", 1},
     // Blocks cover whole characters.
-    {"block of two characters deleted", "a|" NICHI E_ACUTE "b", {SHIFT_RIGHT, SHIFT_RIGHT, {KEY_DEL}},
-     "a|b", 1},
+    {"block of two characters deleted",
+     "a|" NICHI E_ACUTE "b",
+     {SHIFT_RIGHT, SHIFT_RIGHT, {KEY_DEL}},
+     "a|b",
+     1},
     {"typing replaces a block", "a|" NICHI "b", join({SHIFT_RIGHT}, bytes_of(E_ACUTE)),
      "a" E_ACUTE "|b", 2},
-    {"cut and paste", "a|" NICHI E_ACUTE "\nxy",
-     {SHIFT_RIGHT, {KEY_F4}, {KEY_DOWN}, {KEY_END}, {KEY_F6}}, "a" E_ACUTE "\nxy" NICHI "|", 4},
-    {"block to the end of the line", "x|" E_ACUTE "\xFF" NICHI "\ny",
-     {{KEY_END, SHIFT}, {KEY_F4}, {KEY_HOME}, {KEY_F6}}, E_ACUTE "\xFF" NICHI "|x\ny", 4},
+    {"cut and paste",
+     "a|" NICHI E_ACUTE "\nxy",
+     {SHIFT_RIGHT, {KEY_F4}, {KEY_DOWN}, {KEY_END}, {KEY_F6}},
+     "a" E_ACUTE "\nxy" NICHI "|",
+     4},
+    {"block to the end of the line",
+     "x|" E_ACUTE "\xFF" NICHI "\ny",
+     {{KEY_END, SHIFT}, {KEY_F4}, {KEY_HOME}, {KEY_F6}},
+     E_ACUTE "\xFF" NICHI "|x\ny",
+     4},
 };
 
 } // namespace
@@ -149,7 +172,12 @@ TEST(EditorUtf8, EditingTable) {
 TEST(EditorUtf8, EightBitModesCountBytes) {
     Session s;
     const Utf8Case cases[] = {
-        {"right over one byte", "|" E_ACUTE "a", {{KEY_RIGHT}}, "\xC3|\xA9" "a", 1},
+        {"right over one byte",
+         "|" E_ACUTE "a",
+         {{KEY_RIGHT}},
+         "\xC3|\xA9"
+         "a",
+         1},
         {"del one byte", "a|" NICHI, {{KEY_DEL}}, "a|\x97\xA5", 1},
         {"end counts bytes", "|" NICHI E_ACUTE, {{KEY_END}}, NICHI E_ACUTE "|", 5},
         {"each typed byte is a character", "|", bytes_of(E_ACUTE), E_ACUTE "|", 2},
@@ -195,11 +223,14 @@ std::string shown_row(int r) {
 TEST(EditorUtf8, RowsShowCharactersAtTheirColumnsWithTheBlock) {
     Session s;
     Utf8Mode mode(true);
-    open_on("a" NICHI "\t" E_ACUTE "\xFF" "e" ACUTE "z", 0, 1);
+    open_on("a" NICHI "\t" E_ACUTE "\xFF"
+            "e" ACUTE "z",
+            0, 1);
     press(KEY_RIGHT, SHIFT);
     press(KEY_RIGHT, SHIFT); // the block: 日 and the TAB
     settle();
-    std::string want = "a" NICHI "     " E_ACUTE "\xEF\xBF\xBD" "e" ACUTE "z ";
+    std::string want = "a" NICHI "     " E_ACUTE "\xEF\xBF\xBD"
+                       "e" ACUTE "z ";
     std::string row = shown_row(1);
     EXPECT_EQ(row.substr(0, want.size()), want) << row;
     uint8_t high = settings.colours[COLOUR_HIGHLIGHT];
@@ -286,8 +317,8 @@ TEST(EditorUtf8, SearchAndReplaceFoldTheCaseOfEveryLetter) {
     ASSERT_TRUE(find_match("caf\xC3\xA9", exact, 0, 0, line, pos));
     EXPECT_EQ(pos, 8) << "with case: only the same bytes";
     bool tooLong = false;
-    int32_t n = replace_matches("\xC3\xA9", "e", SearchOptions{}, [] { return REPLACE_ALL; },
-                                tooLong);
+    int32_t n = replace_matches(
+        "\xC3\xA9", "e", SearchOptions{}, [] { return REPLACE_ALL; }, tooLong);
     EXPECT_EQ(n, 4);
     EXPECT_EQ(text(), "x CAFe cafe\nete \xD0\x9C\xD0\xB8\xD1\x80");
     press(ED_CTRL_Z);
