@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <utf8proc.h>
+
 #include "core/pool.h"
 #include "core/text_width.h"
 #include "core/utf8.h"
@@ -303,6 +305,34 @@ int32_t char_boundary(const char* s, int32_t pos) {
     return from + int32_t(i);
 }
 
+bool word_char_at(const char* s, int32_t i) {
+    uint8_t b = uint8_t(s[i]);
+    if (b < 0x80 || !utf8_mode()) return is_word_char(b);
+    int32_t start = i;
+    while (start > 0 && i - start < 3 && (uint8_t(s[start]) & 0xC0) == 0x80)
+        start--;
+    uint32_t cp;
+    size_t used = utf8_step(s + start, strnlen(s + start, 4), cp);
+    if (cp == UTF8_INVALID || start + int32_t(used) <= i) return is_word_char(b);
+    switch (utf8proc_category(utf8proc_int32_t(cp))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_PC:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool is_word_char(int c) {
     static const uint8_t ranges[] = {'_', '_', '0', '9', 'A', 'Z', 'a', 'z', 0x80, 0xFE};
     uint8_t b = uint8_t(c);
@@ -463,9 +493,9 @@ void delete_word_right() {
         return;
     }
     int32_t i = e.cursorPos;
-    while (w[i] && !is_word_char(uint8_t(w[i])))
+    while (w[i] && !word_char_at(w, i))
         i++;
-    while (is_word_char(uint8_t(w[i])))
+    while (word_char_at(w, i))
         i++;
     int32_t held = char_boundary(w, i); // never stop inside a character
     if (held != i) i = char_end(w, held);
@@ -480,9 +510,9 @@ void delete_word_left() {
     if (e.cursorPos <= 0) return;
     int32_t len = int32_t(strlen(w));
     int32_t i = e.cursorPos - 1;
-    while (i >= 0 && !is_word_char(uint8_t(w[i])))
+    while (i >= 0 && !word_char_at(w, i))
         i--;
-    while (i >= 0 && is_word_char(uint8_t(w[i])))
+    while (i >= 0 && word_char_at(w, i))
         i--;
     int32_t start = char_boundary(w, i + 1);
     undo_note(e.workLineIndex, 1, 1);

@@ -53,6 +53,10 @@ int32_t char_start(const char* s, int32_t pos);
 int32_t char_boundary(const char* s, int32_t pos);
 // True for "_", digits, letters and the bytes 128 to 254.
 bool is_word_char(int c);
+// True when byte i of s belongs to a word: is_word_char in the 8-bit modes;
+// in UTF-8 mode its character is a letter, a mark, a digit or a connector
+// (a byte that is not UTF-8 as is_word_char has it).
+bool word_char_at(const char* s, int32_t i);
 
 // Writes the working line back into the table; false (reported) when memory is short.
 bool store_work_line();

@@ -127,16 +127,16 @@ void word_left() {
         return;
     }
     int32_t p = e.cursorPos - 1;
-    while (p > 0 && !is_word_char(uint8_t(s[p])))
+    while (p > 0 && !word_char_at(s, p))
         p--;
-    if (p == 0 && !is_word_char(uint8_t(s[0]))) {
+    if (p == 0 && !word_char_at(s, 0)) {
         // Only blanks before the cursor: on to the end of the previous line.
         e.cursorPos = 0;
         e.viewCol = -e.leftColumn;
         cursor_left();
         return;
     }
-    while (p > 0 && is_word_char(uint8_t(s[p - 1])))
+    while (p > 0 && word_char_at(s, p - 1))
         p--;
     p = char_boundary(s, p);
     e.cursorPos = p;
@@ -153,7 +153,7 @@ void word_right() {
         return;
     }
     int32_t p = char_end(s, e.cursorPos);
-    while (p < len && !is_word_char(uint8_t(s[p])))
+    while (p < len && !word_char_at(s, p))
         p++;
     if (p >= len) {
         e.cursorPos = len;
@@ -161,7 +161,7 @@ void word_right() {
         cursor_right();
         return;
     }
-    while (p < len && is_word_char(uint8_t(s[p])))
+    while (p < len && word_char_at(s, p))
         p++;
     if (char_boundary(s, p) != p) p = char_end(s, char_boundary(s, p));
     e.cursorPos = p;
@@ -262,11 +262,11 @@ KeyCode mouse_event(const InputEvent& ev) {
     }
     e.cursorPos = column_to_index(s, e.viewCol, e.leftColumn);
     e.shiftState |= 0x01;
-    if (kind == MOUSE_DOUBLE_CLICK && is_word_char(uint8_t(s[e.cursorPos]))) {
+    if (kind == MOUSE_DOUBLE_CLICK && word_char_at(s, e.cursorPos)) {
         int32_t a = e.cursorPos, b = e.cursorPos;
-        while (a > 0 && is_word_char(uint8_t(s[a - 1])))
+        while (a > 0 && word_char_at(s, a - 1))
             a--;
-        while (is_word_char(uint8_t(s[b])))
+        while (word_char_at(s, b))
             b++;
         a = char_boundary(s, a);
         if (char_boundary(s, b) != b) b = char_end(s, char_boundary(s, b));

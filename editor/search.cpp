@@ -58,7 +58,7 @@ bool find_folded(const char* text, bool wholeWord, int32_t line, int32_t pos, in
             int64_t e = end - s;
             if (!chars.whole(p, e)) continue;
             if (wholeWord &&
-                ((p > 0 && is_word_char(uint8_t(s[p - 1]))) || is_word_char(uint8_t(s[e]))))
+                ((p > 0 && word_char_at(s, int32_t(p - 1))) || word_char_at(s, int32_t(e))))
                 continue;
             foundLine = l;
             foundPos = int32_t(p);
@@ -95,8 +95,8 @@ bool find_match(const char* text, const SearchOptions& options, int32_t line, in
                 k++;
             if (k < n) continue;
             if (utf8 && !chars.whole(p, p + int64_t(n))) continue;
-            if (options.wholeWord &&
-                ((p > 0 && is_word_char(s[p - 1])) || is_word_char(s[p + int64_t(n)])))
+            if (options.wholeWord && ((p > 0 && word_char_at(chars.s, int32_t(p - 1))) ||
+                                      word_char_at(chars.s, int32_t(p + int64_t(n)))))
                 continue;
             foundLine = l;
             foundPos = int32_t(p);

@@ -20,7 +20,11 @@ constexpr uint16_t SHIFT = 0x02;
 #define E_ACUTE "\xC3\xA9"   // é, one column
 #define NICHI "\xE6\x97\xA5" // 日, two columns
 #define HON "\xE6\x9C\xAC"   // 本, two columns
-#define ACUTE "\xCC\x81"     // combining acute accent, joins the letter before it
+#define ACUTE "\xCC\x81"
+#define IDEO_COMMA "\xE3\x80\x81" // 、 two columns, punctuation
+#define GRIN                                                                                       \
+    "\xF0\x9F\x98\x80" // 😀 two columns, a symbol     // combining acute accent, joins the letter
+                       // before it
 
 struct Key {
     KeyCode code;
@@ -115,6 +119,18 @@ const Utf8Case utf8Cases[] = {
      {{KEY_CTRL_RIGHT}},
      ". " ACUTE "ab|",
      4},
+    // Words are letters, marks, digits and connectors: not CJK punctuation or emoji.
+    {"word right stops at an ideographic comma",
+     "|" NICHI HON IDEO_COMMA NICHI,
+     {{KEY_CTRL_RIGHT}},
+     NICHI HON "|" IDEO_COMMA NICHI,
+     4},
+    {"word left skips an emoji", "ab " GRIN "|", {{KEY_CTRL_LEFT}}, "|ab " GRIN, 0},
+    {"ctrl-del stops at an ideographic comma",
+     "|" NICHI HON IDEO_COMMA "x",
+     {{ED_CTRL_DEL}},
+     "|" IDEO_COMMA "x",
+     0},
     {"ctrl-del a word", "|" NICHI HON " x", {{ED_CTRL_DEL}}, "| x", 0},
     {"ctrl-backspace a word", "x " NICHI HON "|", {{127}}, "x |", 2},
     // Del and Backspace remove whole characters.
