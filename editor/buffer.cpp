@@ -279,30 +279,39 @@ int32_t char_end(const char* s, int32_t pos) {
     return int32_t(text_next(s, len, size_t(pos)));
 }
 
+namespace {
+
+// A place at or before p where a character starts: the line's start or a
+// place between two ASCII bytes (an ASCII byte ends every character it is in).
+int32_t known_start(const char* s, int32_t p) {
+    while (p > 0 && (uint8_t(s[p - 1]) >= 0x80 || uint8_t(s[p]) >= 0x80))
+        p--;
+    return p;
+}
+
+} // namespace
+
 int32_t char_start(const char* s, int32_t pos) {
     if (pos <= 0) return 0;
     if (!utf8_mode()) return pos - 1;
-    return int32_t(text_prev(s, strlen(s), size_t(pos)));
+    int32_t i = known_start(s, pos - 1), last = i;
+    while (i < pos) {
+        last = i;
+        i += int32_t(text_char(s + i, size_t(pos - i)).bytes);
+    }
+    return last;
 }
 
 int32_t char_boundary(const char* s, int32_t pos) {
     if (!utf8_mode() || pos <= 0) return pos;
-    // Walk from a place a character starts: between two ASCII bytes, the
-    // line's start, or (in a long run of other text) a lead byte a bounded way back.
-    int32_t from = pos;
-    while (from > 0 && pos - from < 256 &&
-           (uint8_t(s[from - 1]) >= 0x80 || uint8_t(s[from]) >= 0x80))
-        from--;
-    while (from > 0 && (uint8_t(s[from]) & 0xC0) == 0x80)
-        from--;
-    size_t n = strnlen(s + from, size_t(pos - from) + 1024);
-    size_t i = 0, at = size_t(pos - from);
-    while (i < n && i < at) {
-        size_t next = i + text_char(s + from + i, n - i).bytes;
-        if (next > at) return from + int32_t(i);
+    int32_t i = known_start(s, pos);
+    size_t len = size_t(i) + strlen(s + i);
+    while (i < pos && size_t(i) < len) {
+        int32_t next = i + int32_t(text_char(s + i, len - size_t(i)).bytes);
+        if (next > pos) return i;
         i = next;
     }
-    return from + int32_t(i);
+    return i;
 }
 
 bool word_char_at(const char* s, int32_t i) {

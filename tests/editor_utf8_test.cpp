@@ -382,3 +382,24 @@ TEST(EditorUtf8, SearchOnALongLineOfClusters) {
     press(KEY_LEFT);
     EXPECT_EQ(editor.cursorPos, 59997);
 }
+
+// A line that is one letter and 30,000 accents is one character of one column.
+TEST(EditorUtf8, ALineOfOneLetterAndThousandsOfAccents) {
+    Session s;
+    Utf8Mode mode(true);
+    std::string line = "e";
+    for (int i = 0; i < 30000; i++)
+        line += ACUTE;
+    open_on(line + "\n" + line + "x", 0, 0);
+    press(KEY_END);
+    EXPECT_EQ(cursor_column(), 1);
+    EXPECT_EQ(editor.cursorPos, int32_t(line.size()));
+    press(KEY_HOME);
+    press(KEY_DEL);
+    EXPECT_TRUE(std::string(line_text(0)).empty()) << "Del takes the whole character";
+    press(KEY_DOWN);
+    press(KEY_RIGHT);
+    EXPECT_EQ(cursor_column(), 1);
+    press(8);
+    EXPECT_TRUE(with_cursor() == "\n|x") << "Backspace takes the whole character";
+}
