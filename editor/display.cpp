@@ -120,14 +120,18 @@ void draw_text_row(int32_t row) {
     if (l < e.lineCount) {
         const char* s = line_text(l);
         int64_t left = e.leftColumn, right = left + w;
-        int64_t col = 0;
-        if (utf8_mode()) put_utf8_line(s, left, normal, cells);
-        for (int32_t i = 0; s[i] && col < right && !utf8_mode(); i++) {
-            uint8_t c = uint8_t(s[i]);
-            int64_t next = c == '\t' ? (col | 7) + 1 : col + 1;
-            if (c == '\t' || c == 7 || c == 8) c = ' ';
-            for (; col < next; col++)
-                if (col >= left && col < right) cells[size_t(col - left)] = make_cell(c, normal);
+        if (utf8_mode()) {
+            put_utf8_line(s, left, normal, cells);
+        } else {
+            int64_t col = 0;
+            for (int32_t i = 0; s[i] && col < right; i++) {
+                uint8_t c = uint8_t(s[i]);
+                int64_t next = c == '\t' ? (col | 7) + 1 : col + 1;
+                if (c == '\t' || c == 7 || c == 8) c = ' ';
+                for (; col < next; col++)
+                    if (col >= left && col < right)
+                        cells[size_t(col - left)] = make_cell(c, normal);
+            }
         }
         int64_t from, to;
         if (highlight_span(l, s, from, to)) {

@@ -1,5 +1,6 @@
-// The editor's search: a case-insensitive (A-Z only) forward search from the
-// cursor to the end of the text; the match becomes the marked block.
+// The editor's search: a case-insensitive (A-Z only; in UTF-8 mode every
+// letter) forward search from the cursor to the end of the text; the match
+// becomes the marked block.
 #pragma once
 #include <cstdint>
 
