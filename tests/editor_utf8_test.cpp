@@ -403,3 +403,28 @@ TEST(EditorUtf8, ALineOfOneLetterAndThousandsOfAccents) {
     press(8);
     EXPECT_TRUE(with_cursor() == "\n|x") << "Backspace takes the whole character";
 }
+
+// The mouse on UTF-8 text: a click on either half of a wide character puts
+// the cursor before it; a double click marks the word's whole characters.
+TEST(EditorUtf8, MouseClicksAndDoubleClicksByColumns) {
+    Session s;
+    Utf8Mode mode(true);
+    open_on("a" NICHI HON IDEO_COMMA E_ACUTE "t\xC3\xA9", 0, 0);
+    mouse(MOUSE_LEFT_PRESS, 1, 2); // the second half of 日
+    mouse(MOUSE_LEFT_RELEASE, 1, 2);
+    EXPECT_EQ(cursor(), "0:1");
+    EXPECT_EQ(cursor_column(), 1);
+    mouse(MOUSE_LEFT_PRESS, 1, 6); // the second half of the comma
+    mouse(MOUSE_LEFT_RELEASE, 1, 6);
+    EXPECT_EQ(cursor(), "0:7");
+    EXPECT_EQ(cursor_column(), 5);
+    mouse(MOUSE_DOUBLE_CLICK, 1, 4); // 本
+    mouse(MOUSE_LEFT_RELEASE, 1, 4);
+    EXPECT_EQ(block(), "0:0-0:7") << "a, 日 and 本: the comma ends the word";
+    mouse(MOUSE_LEFT_PRESS, 1, 8);
+    mouse(MOUSE_LEFT_RELEASE, 1, 8);
+    mouse(MOUSE_DOUBLE_CLICK, 1, 8); // t
+    mouse(MOUSE_LEFT_RELEASE, 1, 8);
+    EXPECT_EQ(block(), "0:10-0:15");
+    EXPECT_EQ(cursor_column(), 10);
+}
