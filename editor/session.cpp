@@ -7,6 +7,7 @@
 
 #include "config/settings.h"
 #include "core/commands.h"
+#include "core/text_width.h"
 #include "core/utf8.h"
 #include "editor/buffer.h"
 #include "editor/display.h"
@@ -50,9 +51,8 @@ void scroll_horizontally(int32_t width) {
     EditorState& e = editor;
     int32_t w = columns;
     int32_t last = e.viewCol; // the last column of the character under the cursor
-    if (utf8_mode() && e.workLine[e.cursorPos] && e.workLine[e.cursorPos] != '\t')
-        last += text_width(e.workLine, char_end(e.workLine, e.cursorPos)) -
-                text_width(e.workLine, e.cursorPos) - 1;
+    const char* at = e.workLine + e.cursorPos;
+    if (utf8_mode() && *at && *at != '\t') last += text_char(at, strlen(at)).cols - 1;
     if (last < w && e.viewCol >= 0 && !(e.leftColumn > 0 && width - e.leftColumn < 8)) return;
     if (last >= w) {
         int32_t steps = (last - w) / 4 + 1;
