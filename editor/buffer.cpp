@@ -3,7 +3,11 @@
 
 #include <cstring>
 
+#include <utf8proc.h>
+
 #include "core/pool.h"
+#include "core/text_width.h"
+#include "core/utf8.h"
 #include "editor/line_store.h"
 #include "editor/undo.h"
 #include "platform/vm.h"
@@ -211,6 +215,20 @@ const char* line_text(int32_t i) {
 
 int32_t text_width(const char* s, int32_t n) {
     int32_t col = 0;
+    if (utf8_mode()) {
+        size_t len = strnlen(s, size_t(n < 0 ? 0 : n));
+        for (size_t i = 0; i < len;) {
+            if (s[i] == '\t') {
+                col = (col | 7) + 1;
+                i++;
+                continue;
+            }
+            TextChar t = text_char(s + i, len - i);
+            col += t.cols;
+            i += t.bytes;
+        }
+        return col;
+    }
     for (int32_t i = 0; i < n && s[i]; i++)
         col = s[i] == '\t' ? (col | 7) + 1 : col + 1;
     return col;
@@ -219,6 +237,26 @@ int32_t text_width(const char* s, int32_t n) {
 int32_t column_to_index(const char* s, int32_t& col, int32_t left) {
     int64_t target = int64_t(left) + col;
     int32_t c = 0, i = 0;
+    if (utf8_mode()) {
+        size_t len = strlen(s);
+        while (size_t(i) < len && c < target) {
+            int32_t next, bytes = 1;
+            if (s[i] == '\t') {
+                next = (c | 7) + 1;
+            } else {
+                TextChar t = text_char(s + i, len - size_t(i));
+                next = c + t.cols;
+                bytes = int32_t(t.bytes);
+            }
+            if (next > target) { // the column falls inside a TAB or a wide character
+                col = c - left;
+                return i;
+            }
+            c = next;
+            i += bytes;
+        }
+        return i;
+    }
     while (s[i] && c < target) {
         if (s[i] == '\t') {
             int32_t next = (c | 7) + 1;
@@ -233,6 +271,75 @@ int32_t column_to_index(const char* s, int32_t& col, int32_t left) {
         i++;
     }
     return i;
+}
+
+int32_t char_end(const char* s, int32_t pos) {
+    if (!utf8_mode() || s[pos] == '\t') return s[pos] ? pos + 1 : pos;
+    size_t len = strlen(s);
+    return int32_t(text_next(s, len, size_t(pos)));
+}
+
+namespace {
+
+// A place at or before p where a character starts: the line's start or a
+// place between two ASCII bytes (an ASCII byte ends every character it is in).
+int32_t known_start(const char* s, int32_t p) {
+    while (p > 0 && (uint8_t(s[p - 1]) >= 0x80 || uint8_t(s[p]) >= 0x80))
+        p--;
+    return p;
+}
+
+} // namespace
+
+int32_t char_start(const char* s, int32_t pos) {
+    if (pos <= 0) return 0;
+    if (!utf8_mode()) return pos - 1;
+    int32_t i = known_start(s, pos - 1), last = i;
+    while (i < pos) {
+        last = i;
+        i += int32_t(text_char(s + i, size_t(pos - i)).bytes);
+    }
+    return last;
+}
+
+int32_t char_boundary(const char* s, int32_t pos) {
+    if (!utf8_mode() || pos <= 0) return pos;
+    int32_t i = known_start(s, pos);
+    size_t len = size_t(i) + strlen(s + i);
+    while (i < pos && size_t(i) < len) {
+        int32_t next = i + int32_t(text_char(s + i, len - size_t(i)).bytes);
+        if (next > pos) return i;
+        i = next;
+    }
+    return i;
+}
+
+bool word_char_at(const char* s, int32_t i) {
+    uint8_t b = uint8_t(s[i]);
+    if (b < 0x80 || !utf8_mode()) return is_word_char(b);
+    int32_t start = i;
+    while (start > 0 && i - start < 3 && (uint8_t(s[start]) & 0xC0) == 0x80)
+        start--;
+    uint32_t cp;
+    size_t used = utf8_step(s + start, strnlen(s + start, 4), cp);
+    if (cp == UTF8_INVALID || start + int32_t(used) <= i) return is_word_char(b);
+    switch (utf8proc_category(utf8proc_int32_t(cp))) {
+    case UTF8PROC_CATEGORY_LU:
+    case UTF8PROC_CATEGORY_LL:
+    case UTF8PROC_CATEGORY_LT:
+    case UTF8PROC_CATEGORY_LM:
+    case UTF8PROC_CATEGORY_LO:
+    case UTF8PROC_CATEGORY_MN:
+    case UTF8PROC_CATEGORY_MC:
+    case UTF8PROC_CATEGORY_ME:
+    case UTF8PROC_CATEGORY_ND:
+    case UTF8PROC_CATEGORY_NL:
+    case UTF8PROC_CATEGORY_NO:
+    case UTF8PROC_CATEGORY_PC:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool is_word_char(int c) {
@@ -274,28 +381,37 @@ bool load_work_line() {
 }
 
 bool type_char(int c) {
-    EditorState& e = editor;
     if (c == 0) return false;
+    char b = char(c);
+    return type_bytes(&b, 1);
+}
+
+bool type_bytes(const char* bytes, int32_t n) {
+    EditorState& e = editor;
+    if (n <= 0) return false;
     if (e.block.marked) delete_block();
     char* w = e.workLine;
     int32_t len = int32_t(strlen(w));
-    if (e.overwrite && e.cursorPos < len) {
-        undo_note(e.workLineIndex, 1, 1);
-        w[e.cursorPos] = char(c);
-    } else {
-        if (len >= MAX_LINE_LENGTH) {
-            report_line_too_long();
-            return false;
-        }
-        undo_note(e.workLineIndex, 1, 1);
-        memmove(w + e.cursorPos + 1, w + e.cursorPos, size_t(len - e.cursorPos) + 1);
-        w[e.cursorPos] = char(c);
+    int32_t replaced = 0; // bytes of the character overwritten
+    if (e.overwrite && e.cursorPos < len) replaced = char_end(w, e.cursorPos) - e.cursorPos;
+    if (len - replaced + n > MAX_LINE_LENGTH) {
+        report_line_too_long();
+        return false;
     }
-    if (c == '\t')
-        e.viewCol = ((e.leftColumn + e.viewCol) | 7) + 1 - e.leftColumn;
-    else
-        e.viewCol++;
-    e.cursorPos++;
+    undo_note(e.workLineIndex, 1, 1);
+    memmove(w + e.cursorPos + n, w + e.cursorPos + replaced,
+            size_t(len - e.cursorPos - replaced) + 1);
+    memcpy(w + e.cursorPos, bytes, size_t(n));
+    if (!utf8_mode()) {
+        if (bytes[0] == '\t')
+            e.viewCol = ((e.leftColumn + e.viewCol) | 7) + 1 - e.leftColumn;
+        else
+            e.viewCol++;
+        e.cursorPos += n;
+    } else {
+        e.cursorPos += n;
+        e.viewCol = text_width(w, e.cursorPos) - e.leftColumn;
+    }
     e.modified = true;
     return true;
 }
@@ -327,8 +443,9 @@ void delete_char() {
         return;
     }
     if (e.cursorPos >= len) return;
+    int32_t end = char_end(e.workLine, e.cursorPos);
     undo_note(e.workLineIndex, 1, 1);
-    memmove(e.workLine + e.cursorPos, e.workLine + e.cursorPos + 1, size_t(len - e.cursorPos));
+    memmove(e.workLine + e.cursorPos, e.workLine + end, size_t(len - end) + 1);
     e.modified = true;
 }
 
@@ -385,10 +502,12 @@ void delete_word_right() {
         return;
     }
     int32_t i = e.cursorPos;
-    while (w[i] && !is_word_char(uint8_t(w[i])))
+    while (w[i] && !word_char_at(w, i))
         i++;
-    while (is_word_char(uint8_t(w[i])))
+    while (word_char_at(w, i))
         i++;
+    int32_t held = char_boundary(w, i); // never stop inside a character
+    if (held != i) i = char_end(w, held);
     undo_note(e.workLineIndex, 1, 1);
     memmove(w + e.cursorPos, w + i, size_t(len - i) + 1);
     e.modified = true;
@@ -400,11 +519,11 @@ void delete_word_left() {
     if (e.cursorPos <= 0) return;
     int32_t len = int32_t(strlen(w));
     int32_t i = e.cursorPos - 1;
-    while (i >= 0 && !is_word_char(uint8_t(w[i])))
+    while (i >= 0 && !word_char_at(w, i))
         i--;
-    while (i >= 0 && is_word_char(uint8_t(w[i])))
+    while (i >= 0 && word_char_at(w, i))
         i--;
-    int32_t start = i + 1;
+    int32_t start = char_boundary(w, i + 1);
     undo_note(e.workLineIndex, 1, 1);
     memmove(w + start, w + e.cursorPos, size_t(len - e.cursorPos) + 1);
     e.cursorPos = start;

@@ -35,13 +35,28 @@ bool replace_lines(int32_t at, int32_t count, const std::vector<std::string>& li
 // contents are dropped: store it first). The whole text area is redrawn.
 void place_cursor(int32_t line, int32_t pos);
 
-// Absolute column just after the first n characters of s (TAB to the next multiple of 8).
+// A line's characters: a byte each in the 8-bit modes; in UTF-8 mode a
+// grapheme cluster (or one byte that is not UTF-8) of one or two columns.
+// Positions are byte indexes at the start of a character.
+
+// Absolute column just after the first n bytes of s (TAB to the next multiple of 8).
 int32_t text_width(const char* s, int32_t n);
-// Index of the character at column left + col; a TAB spanning that column
-// gives its own index and moves col back to its start. A short line gives its length.
+// Index of the character at column left + col; a TAB or a wide character
+// spanning that column gives its own index and moves col back to its start.
+// A short line gives its length.
 int32_t column_to_index(const char* s, int32_t& col, int32_t left);
+// End of the character at pos (pos itself at the end of the line).
+int32_t char_end(const char* s, int32_t pos);
+// Start of the character that ends at pos (0 at the start).
+int32_t char_start(const char* s, int32_t pos);
+// Start of the character holding byte pos (pos when a character starts there).
+int32_t char_boundary(const char* s, int32_t pos);
 // True for "_", digits, letters and the bytes 128 to 254.
 bool is_word_char(int c);
+// True when byte i of s belongs to a word: is_word_char in the 8-bit modes;
+// in UTF-8 mode its character is a letter, a mark, a digit or a connector
+// (a byte that is not UTF-8 as is_word_char has it).
+bool word_char_at(const char* s, int32_t i);
 
 // Writes the working line back into the table; false (reported) when memory is short.
 bool store_work_line();
@@ -52,6 +67,9 @@ bool load_work_line();
 // Types c at the cursor (insert, or overwrite inside the line); a marked
 // block is replaced. False when the line is full.
 bool type_char(int c);
+// Types the bytes of one character (UTF-8 mode) the same way; overwriting
+// replaces the whole character at the cursor.
+bool type_bytes(const char* bytes, int32_t n);
 // Del: removes the character at the cursor, or joins the next line at the end.
 void delete_char();
 // Joins the next line to the working line; false when there is none or it does not fit.

@@ -6,10 +6,11 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/unicode.h"
+#include "core/text_width.h"
 #include "core/utf8.h"
 #include "editor/buffer.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 
 namespace {
 
@@ -49,7 +50,12 @@ std::string status_text() {
     if (field < 1) field = 1;
     char code[16];
     int32_t len = int32_t(strlen(e.workLine));
-    if (e.cursorPos < len)
+    uint32_t cp = UTF8_INVALID;
+    if (e.cursorPos < len && utf8_mode())
+        utf8_step(e.workLine + e.cursorPos, size_t(len - e.cursorPos), cp);
+    if (cp != UTF8_INVALID) // the character's code point
+        snprintf(code, sizeof code, "%u", unsigned(cp));
+    else if (e.cursorPos < len)
         snprintf(code, sizeof code, "%u", unsigned(uint8_t(e.workLine[e.cursorPos])));
     else
         snprintf(code, sizeof code, "EOL");
@@ -79,24 +85,29 @@ void select_text_area() {
     set_attribute(settings.colours[COLOUR_FILE_VIEWER]);
 }
 
-// The UTF-8 character at s[i] into the row's cells (i moves to its last
-// byte); a byte that is not UTF-8 or a control shows as U+FFFD. Returns the
-// column after it.
-static int64_t put_utf8_char(const char* s, int32_t& i, int64_t col, int64_t left, int64_t right,
-                             uint8_t attr, std::vector<Cell>& cells) {
-    uint32_t cp;
-    size_t used = utf8_step(s + i, strnlen(s + i, 4), cp);
-    i += int32_t(used) - 1;
-    if (cp == UTF8_INVALID || char_is_control(cp)) cp = 0xFFFD;
-    int w = char_width(cp);
-    Cell head = make_unicode_cell(cp, attr);
-    if (w == 2 && col >= left && col + 1 < right) {
-        cells[size_t(col - left)] = head;
-        cells[size_t(col + 1 - left)] = head | CELL_WIDE_TAIL;
-    } else if (w == 1 && col >= left) {
-        cells[size_t(col - left)] = head;
+// A UTF-8 line's characters into the row's cells from absolute column left
+// on: TABs as blanks, a character that does not fit whole as blanks.
+static void put_utf8_line(const char* s, int64_t left, uint8_t attr, std::vector<Cell>& cells) {
+    int64_t right = left + int64_t(cells.size());
+    size_t len = strlen(s);
+    int64_t col = 0;
+    std::vector<Cell> glyph;
+    for (size_t i = 0; i < len && col < right;) {
+        if (s[i] == '\t') {
+            col = (col | 7) + 1;
+            i++;
+            continue;
+        }
+        TextChar t = text_char(s + i, len - i);
+        if (col >= left && col + t.cols <= right) {
+            glyph.clear();
+            text_to_cells(s + i, t.bytes, attr, TEXT_PLAIN, glyph);
+            for (size_t k = 0; k < glyph.size() && k < size_t(t.cols); k++)
+                cells[size_t(col - left) + k] = glyph[k];
+        }
+        col += t.cols;
+        i += t.bytes;
     }
-    return col + w;
 }
 
 void draw_text_row(int32_t row) {
@@ -109,17 +120,18 @@ void draw_text_row(int32_t row) {
     if (l < e.lineCount) {
         const char* s = line_text(l);
         int64_t left = e.leftColumn, right = left + w;
-        int64_t col = 0;
-        for (int32_t i = 0; s[i] && col < right; i++) {
-            uint8_t c = uint8_t(s[i]);
-            if (c >= 0x80 && utf8_mode()) { // UTF-8 text: characters shown as they are
-                col = put_utf8_char(s, i, col, left, right, normal, cells);
-                continue;
+        if (utf8_mode()) {
+            put_utf8_line(s, left, normal, cells);
+        } else {
+            int64_t col = 0;
+            for (int32_t i = 0; s[i] && col < right; i++) {
+                uint8_t c = uint8_t(s[i]);
+                int64_t next = c == '\t' ? (col | 7) + 1 : col + 1;
+                if (c == '\t' || c == 7 || c == 8) c = ' ';
+                for (; col < next; col++)
+                    if (col >= left && col < right)
+                        cells[size_t(col - left)] = make_cell(c, normal);
             }
-            int64_t next = c == '\t' ? (col | 7) + 1 : col + 1;
-            if (c == '\t' || c == 7 || c == 8) c = ' ';
-            for (; col < next; col++)
-                if (col >= left && col < right) cells[size_t(col - left)] = make_cell(c, normal);
         }
         int64_t from, to;
         if (highlight_span(l, s, from, to)) {

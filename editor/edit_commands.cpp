@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "core/commands.h"
+#include "core/utf8.h"
 #include "editor/buffer.h"
 #include "editor/clip.h"
 #include "editor/display.h"
@@ -17,6 +19,9 @@
 #include "terminal/screen.h"
 
 namespace {
+
+// Bytes of a typed character whose other bytes are still to come (UTF-8 mode).
+std::string typedBytes;
 
 bool shift_held(uint16_t shift) {
     return (shift & 0x03) != 0;
@@ -122,17 +127,18 @@ void word_left() {
         return;
     }
     int32_t p = e.cursorPos - 1;
-    while (p > 0 && !is_word_char(uint8_t(s[p])))
+    while (p > 0 && !word_char_at(s, p))
         p--;
-    if (p == 0 && !is_word_char(uint8_t(s[0]))) {
+    if (p == 0 && !word_char_at(s, 0)) {
         // Only blanks before the cursor: on to the end of the previous line.
         e.cursorPos = 0;
         e.viewCol = -e.leftColumn;
         cursor_left();
         return;
     }
-    while (p > 0 && is_word_char(uint8_t(s[p - 1])))
+    while (p > 0 && word_char_at(s, p - 1))
         p--;
+    p = char_boundary(s, p);
     e.cursorPos = p;
     e.viewCol = text_width(s, p) - e.leftColumn;
     e.wantedColumn = -1;
@@ -146,8 +152,8 @@ void word_right() {
         cursor_right();
         return;
     }
-    int32_t p = e.cursorPos + 1;
-    while (p < len && !is_word_char(uint8_t(s[p])))
+    int32_t p = char_end(s, e.cursorPos);
+    while (p < len && !word_char_at(s, p))
         p++;
     if (p >= len) {
         e.cursorPos = len;
@@ -155,8 +161,9 @@ void word_right() {
         cursor_right();
         return;
     }
-    while (p < len && is_word_char(uint8_t(s[p])))
+    while (p < len && word_char_at(s, p))
         p++;
+    if (char_boundary(s, p) != p) p = char_end(s, char_boundary(s, p));
     e.cursorPos = p;
     e.viewCol = text_width(s, p) - e.leftColumn;
     e.wantedColumn = -1;
@@ -183,11 +190,28 @@ void delete_line() {
     delete_char();
 }
 
+// A byte (128-255) of a character that may take several keys.
+bool high_byte(KeyCode code) {
+    if (code >= ED_QUOTED) code -= ED_QUOTED;
+    return code >= 128 && code <= 255;
+}
+
 void type_key(KeyCode code) {
     EditorState& e = editor;
     bool quoted = code >= ED_QUOTED;
     int c = quoted ? code - ED_QUOTED : code;
-    if (quoted || (c >= 32 && c <= 126) || c == '\t' || (c >= 128 && c <= 255)) type_char(c);
+    if (high_byte(code) && utf8_mode()) {
+        // A character typed as several bytes goes in whole, once complete.
+        typedBytes += char(c);
+        if (utf8_incomplete_end(typedBytes.data(), typedBytes.size())) {
+            undo_keep_run(); // the character goes in with the typing before it
+        } else {
+            type_bytes(typedBytes.data(), int32_t(typedBytes.size()));
+            typedBytes.clear();
+        }
+    } else if (quoted || (c >= 32 && c <= 126) || c == '\t' || (c >= 128 && c <= 255)) {
+        type_char(c);
+    }
     e.wantedColumn = -1;
     e.quotePending = false;
     e.shiftState = 0;
@@ -238,12 +262,14 @@ KeyCode mouse_event(const InputEvent& ev) {
     }
     e.cursorPos = column_to_index(s, e.viewCol, e.leftColumn);
     e.shiftState |= 0x01;
-    if (kind == MOUSE_DOUBLE_CLICK && is_word_char(uint8_t(s[e.cursorPos]))) {
+    if (kind == MOUSE_DOUBLE_CLICK && word_char_at(s, e.cursorPos)) {
         int32_t a = e.cursorPos, b = e.cursorPos;
-        while (a > 0 && is_word_char(uint8_t(s[a - 1])))
+        while (a > 0 && word_char_at(s, a - 1))
             a--;
-        while (is_word_char(uint8_t(s[b])))
+        while (word_char_at(s, b))
             b++;
+        a = char_boundary(s, a);
+        if (char_boundary(s, b) != b) b = char_end(s, char_boundary(s, b));
         e.block = EditBlock{line, a, line, b, true, true};
         e.cursorPos = b;
         e.viewCol = text_width(s, b) - e.leftColumn;
@@ -254,6 +280,7 @@ KeyCode mouse_event(const InputEvent& ev) {
 
 // Commands after which a marked block stays marked.
 bool keeps_block(KeyCode code) {
+    if (!typedBytes.empty()) return true;
     switch (code) {
     case 0:
     case KEY_MOUSE:
@@ -344,7 +371,10 @@ void cursor_down() {
 void cursor_left() {
     EditorState& e = editor;
     e.wantedColumn = -1;
-    if (absolute_column() > 0 && e.cursorPos > 0) {
+    if (absolute_column() > 0 && e.cursorPos > 0 && utf8_mode()) {
+        e.cursorPos = char_start(e.workLine, e.cursorPos);
+        e.viewCol = text_width(e.workLine, e.cursorPos) - e.leftColumn;
+    } else if (absolute_column() > 0 && e.cursorPos > 0) {
         e.viewCol--;
         e.cursorPos--;
         if (e.workLine[e.cursorPos] == '\t')
@@ -359,7 +389,10 @@ void cursor_right() {
     EditorState& e = editor;
     e.wantedColumn = -1;
     int32_t column = absolute_column();
-    if (column < line_width(e.workLine)) {
+    if (column < line_width(e.workLine) && utf8_mode()) {
+        e.cursorPos = char_end(e.workLine, e.cursorPos);
+        e.viewCol = text_width(e.workLine, e.cursorPos) - e.leftColumn;
+    } else if (column < line_width(e.workLine)) {
         if (e.workLine[e.cursorPos] == '\t') e.viewCol = (column | 7) - e.leftColumn;
         e.viewCol++;
         e.cursorPos++;
@@ -589,6 +622,8 @@ void editor_input(int key, int scan, const InputEvent& event) {
         code = mouse_event(event);
     else
         code = editor_key_code(key, scan, event.shiftState);
+    // Another key cuts a character short: its first bytes are dropped.
+    if (!high_byte(code) && code != SHIFT_CHANGE) typedBytes.clear();
     if (!e.block.marked) {
         e.block.startLine = cursor_line();
         e.block.startPos = e.cursorPos;

@@ -117,13 +117,13 @@ int32_t replace_matches(const char* find, const char* replacement, const SearchO
     EditorState& e = editor;
     tooLong = false;
     if (!find[0] || !store_work_line()) return 0;
-    int32_t findLength = int32_t(strlen(find)), replLength = int32_t(strlen(replacement));
+    int32_t replLength = int32_t(strlen(replacement));
     int32_t line = cursor_line(), pos = e.cursorPos;
     int32_t count = 0, lastLine = -1, lastPos = 0;
     bool all = false;
     std::vector<std::string> one(1);
-    int32_t l, p;
-    while (find_match(find, options, line, pos, l, p)) {
+    int32_t l, p, findLength = 0;
+    while (find_match(find, options, line, pos, l, p, &findLength)) {
         if (!all) {
             mark_match(l, p, findLength);
             int answer = ask();

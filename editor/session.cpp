@@ -7,6 +7,8 @@
 
 #include "config/settings.h"
 #include "core/commands.h"
+#include "core/text_width.h"
+#include "core/utf8.h"
 #include "editor/buffer.h"
 #include "editor/display.h"
 #include "editor/edit_commands.h"
@@ -42,14 +44,18 @@ void follow_screen_size() {
     e.redrawAll = true;
 }
 
-// Horizontal scrolling in steps of 4 so that the cursor is on screen and,
-// while scrolled, at least 8 columns of the line stay visible.
+// Horizontal scrolling in steps of 4 so that the cursor (the whole of a wide
+// character under it) is on screen and, while scrolled, at least 8 columns
+// of the line stay visible.
 void scroll_horizontally(int32_t width) {
     EditorState& e = editor;
     int32_t w = columns;
-    if (e.viewCol < w && e.viewCol >= 0 && !(e.leftColumn > 0 && width - e.leftColumn < 8)) return;
-    if (e.viewCol >= w) {
-        int32_t steps = (e.viewCol - w) / 4 + 1;
+    int32_t last = e.viewCol; // the last column of the character under the cursor
+    const char* at = e.workLine + e.cursorPos;
+    if (utf8_mode() && *at && *at != '\t') last += text_char(at, strlen(at)).cols - 1;
+    if (last < w && e.viewCol >= 0 && !(e.leftColumn > 0 && width - e.leftColumn < 8)) return;
+    if (last >= w) {
+        int32_t steps = (last - w) / 4 + 1;
         e.viewCol -= 4 * steps;
         e.leftColumn += 4 * steps;
     }

@@ -2,6 +2,7 @@
 // marking, copying, pasting, saving, leaving, and the bytes of the file.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -320,4 +321,82 @@ TEST(EditorE2e, AMessageBoxMovesIntoAShrunkScreen) {
                          5000, "the editor laid out again"));
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
+}
+
+// UTF-8 text (the harness's locale is C.UTF-8): the cursor counts columns,
+// Del and Backspace remove whole characters, typed characters go in whole,
+// and the file holds exactly the UTF-8 of the text.
+TEST(EditorE2e, Utf8MovesDeletesAndTypingReachTheFile) {
+    std::string original = "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC x\n"; // café 日本 x
+    Editor ed("utf8.txt", &original);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC x"));
+    send_key(t, Key::End);
+    ASSERT_TRUE(at(t, 1, 12));
+    EXPECT_EQ(cursor_pos(t).col, 11) << "the terminal's cursor after the last character";
+    send_key(t, Key::Home);
+    for (int i = 0; i < 3; i++)
+        send_key(t, Key::Right);
+    ASSERT_TRUE(at(t, 1, 4));
+    send_key(t, Key::Del); // é
+    ASSERT_TRUE(wait_text(t, "caf \xE6\x97\xA5"));
+    send_text(t, "\xC3\xA9");
+    ASSERT_TRUE(at(t, 1, 5));
+    send_key(t, Key::Right);
+    send_key(t, Key::Right); // over the space and 日
+    ASSERT_TRUE(at(t, 1, 8));
+    send_key(t, Key::Backspace); // 日
+    ASSERT_TRUE(at(t, 1, 6));
+    ASSERT_TRUE(wait_text(t, "caf\xC3\xA9 \xE6\x9C\xAC x"));
+    send_text(t, "\xE6\x97\xA5\xC3\xA9"); // 日é
+    ASSERT_TRUE(at(t, 1, 9));
+    ASSERT_TRUE(wait_text(t, "caf\xC3\xA9 \xE6\x97\xA5\xC3\xA9\xE6\x9C\xAC x"));
+    EXPECT_EQ(cursor_pos(t).col, 8);
+    send_key(t, Key::End);
+    ASSERT_TRUE(at(t, 1, 13));
+    send_paste(t, "!\xC3\xBC\xE6\x9C\xAC"); // a paste comes as typed bytes too
+    ASSERT_TRUE(at(t, 1, 17));
+    send_key(t, Key::F2);
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000, "saved"));
+    send_key(t, Key::F10);
+    EXPECT_EQ(wait_exit(t), 0);
+    EXPECT_EQ(file_bytes(ed.path),
+              "caf\xC3\xA9 \xE6\x97\xA5\xC3\xA9\xE6\x9C\xAC x!\xC3\xBC\xE6\x9C\xAC\n");
+}
+
+// Bytes that are not UTF-8 show as the replacement sign, one column each,
+// and stay in the file as they were: the text saved unchanged is the same
+// file byte for byte, and an edit on another line leaves them too.
+TEST(EditorE2e, BytesThatAreNotUtf8AreKeptExactly) {
+    std::string original = "a\xFF\xFE" "b \xE6\x97 \xC3\xA9\r\nsecond\r\n";
+    Editor ed("bad.txt", &original);
+    std::string copy = ed.home.work + "/bad.orig";
+    make_file(copy, original);
+    Term& t = ed.t;
+    ASSERT_TRUE(wait_text(t, "second"));
+    EXPECT_EQ(cell_text(t, 1, 1), "\xEF\xBF\xBD");
+    EXPECT_EQ(cell_text(t, 1, 2), "\xEF\xBF\xBD");
+    EXPECT_EQ(cell_text(t, 1, 3), "b");
+    send_key(t, Key::End);
+    ASSERT_TRUE(at(t, 1, 10)) << "a, two bytes, b, a blank, a cut sequence (2), a blank, \xC3\xA9";
+    send_key(t, Key::Left);
+    send_key(t, Key::Left);
+    send_text(t, "x");
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 0).find('*') != std::string::npos; }, 5000, "modified"));
+    send_key(t, Key::Backspace);
+    ASSERT_TRUE(at(t, 1, 8));
+    send_key(t, Key::F2);
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000, "saved"));
+    std::string cmp = "cmp -s '" + ed.path + "' '" + copy + "'";
+    EXPECT_EQ(std::system(cmp.c_str()), 0) << "saved unchanged";
+    send_key(t, Key::Down);
+    send_key(t, Key::End);
+    send_text(t, "!");
+    ASSERT_TRUE(wait_text(t, "second!"));
+    send_key(t, Key::F10, MOD_SHIFT);
+    EXPECT_EQ(wait_exit(t), 0);
+    EXPECT_EQ(file_bytes(ed.path), "a\xFF\xFE" "b \xE6\x97 \xC3\xA9\r\nsecond!\r\n");
 }

@@ -210,8 +210,8 @@ TEST(Utf8E2E, ViewerTakesTenMegabytesOfCombiningMarks) {
     EXPECT_EQ(wait_exit(t), 0);
 }
 
-// The editor is not yet UTF-8 throughout (its columns count bytes), but what
-// is typed reaches the file as the UTF-8 it was, and the rows show it.
+// What is typed in the editor reaches the file as the UTF-8 it was, and the
+// rows show it.
 TEST(Utf8E2E, TypedTextIsSavedAsItsUtf8Bytes) {
     TempHome home;
     std::string path = home.work + "/typed.txt";
