@@ -1,11 +1,13 @@
 // Cursor movement, tagging, group select, compare, quick search, panels on/off.
 #include "panels/navigate.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 #include <utility>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/globals.h"
 #include "core/strings.h"
@@ -16,6 +18,7 @@
 #include "platform/drives.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
+#include "terminal/text.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
 
@@ -492,9 +495,13 @@ void choose_drive(int side) {
     int cell = n <= 12 ? 3 : n <= 18 ? 2 : 1;
     int lineLen = n * cell;
     int w = lineLen > 20 ? lineLen : 20;
+    // Room for the longest place a drive leads to, within the screen.
+    for (char d : letters)
+        w = std::max(w, text_columns(path_for_user(std::string(1, d) + ":\\")) + 2);
+    w = std::min(w, columns - 6);
     w = w + (w % 2) + 2;
     int W = columns / 2;
-    int left = side * W + W / 2 - w / 2;
+    int left = std::clamp(side * W + W / 2 - w / 2, 0, std::max(0, columns - w - 2));
     uint8_t msg = settings.colours[COLOUR_MESSAGES];
     char chosen = 0;
     {
@@ -515,6 +522,17 @@ void choose_drive(int side) {
             std::string t = cell_text(selected);
             set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
             put_text(start + selected * cell, 4, t.c_str());
+            // Where the chosen letter leads on the host.
+            set_attribute(msg);
+            std::string root = std::string(1, letters[size_t(selected)]) + ":\\";
+            std::string where = path_for_user(root, w - 2);
+            if (where == root) {
+                std::string host;
+                if (drive_host_dir(letters[size_t(selected)], host)) where = host.substr(0, size_t(w - 2));
+            }
+            std::string line(size_t(w), ' ');
+            line.replace(size_t((w - int(where.size())) / 2), where.size(), where);
+            put_string(1, 5, line.c_str());
             InputEvent ev;
             int k = read_key(&ev);
             win.select_inset(1, 1, 1, 1);

@@ -302,6 +302,21 @@ TEST(QuickSearch, EmptyPanelIsHarmless) {
     quit(dk.t);
 }
 
+TEST(Drives, TheChooserShowsWhereEachDriveLeads) {
+    TwoDrives drives;
+    Dk dk("", {drives.map()});
+    send_key(dk.t, Key::F1, MOD_ALT);
+    ASSERT_TRUE(wait_text(dk.t, "Choose left drive:"));
+    // C: first, at the host's root; then D: and E: at their directories.
+    send_key(dk.t, Key::Home);
+    send_key(dk.t, Key::Right);
+    ASSERT_TRUE(wait_text(dk.t, shown_path(drives.d))) << screen_dump(dk.t);
+    send_key(dk.t, Key::Right);
+    ASSERT_TRUE(wait_text(dk.t, shown_path(drives.e))) << screen_dump(dk.t);
+    send_key(dk.t, Key::Esc);
+    quit(dk.t);
+}
+
 TEST(Drives, AltF1ChoosesAmongTheMappedDrives) {
     TwoDrives drives;
     make_file(drives.d + "/dfile", 1);
