@@ -10,10 +10,47 @@ const AttributeRow attributeRows[4] = {
     {"System", ATTR_SYSTEM},
 };
 
-AttributeDialog single_attribute_dialog(uint16_t attributes) {
+const char* const permissionLabels[3] = {"Owner", "Group", "Others"};
+
+namespace {
+
+uint32_t permission_bit(int who, int what) {
+    return 0400u >> (who * 3 + what);
+}
+
+} // namespace
+
+AttributeDialog single_attribute_dialog(uint16_t attributes, uint32_t mode) {
     AttributeDialog d;
     for (int r = 0; r < 4; r++) d.cells[r] = (attributes & attributeRows[r].bit) ? 1 : 0;
+    for (int who = 0; who < 3; who++)
+        for (int what = 0; what < 3; what++) d.perms[who][what] = (mode & permission_bit(who, what)) ? 1 : 0;
     return d;
+}
+
+uint32_t new_mode(const AttributeDialog& d, uint32_t old) {
+    uint32_t mode = old;
+    for (int who = 0; who < 3; who++)
+        for (int what = 0; what < 3; what++) {
+            uint32_t bit = permission_bit(who, what);
+            int c = d.perms[who][what];
+            if (d.tagged) {
+                if (c == 1) mode |= bit;
+                else if (c == 2) mode &= ~bit;
+            } else {
+                mode = c ? (mode | bit) : (mode & ~bit);
+            }
+        }
+    return mode;
+}
+
+std::string permission_text(const AttributeDialog& d, int who) {
+    std::string s;
+    for (int what = 0; what < 3; what++) {
+        int c = d.perms[who][what];
+        s += c == 1 ? "rwx"[what] : (d.tagged && c == 0) ? '.' : '-';
+    }
+    return s;
 }
 
 AttributeDialog tagged_attribute_dialog() {
@@ -23,6 +60,12 @@ AttributeDialog tagged_attribute_dialog() {
 }
 
 void toggle_attribute_cell(AttributeDialog& d) {
+    if (d.row >= PERMISSION_ROW && d.row < ATTRIBUTE_BUTTON_ROW) {
+        // One file: on and off; tagged files: no change, set, clear.
+        int& c = d.perms[d.row - PERMISSION_ROW][d.permColumn];
+        c = d.tagged ? (c + 1) % 3 : 1 - c;
+        return;
+    }
     if (d.row < 0 || d.row >= 4) return;
     int want = d.tagged ? d.column + 1 : 1;
     d.cells[d.row] = d.cells[d.row] == want ? 0 : want;
@@ -39,9 +82,17 @@ int attribute_dialog_key(AttributeDialog& d, KeyCode key) {
         d.row = d.row <= 0 ? ATTRIBUTE_BUTTON_ROW : d.row - 1;
         return 0;
     case KEY_LEFT:
+        if (d.row >= PERMISSION_ROW && d.row < ATTRIBUTE_BUTTON_ROW) {
+            if (d.permColumn > 0) d.permColumn--;
+            return 0;
+        }
         d.column = 0;
         return 0;
     case KEY_RIGHT:
+        if (d.row >= PERMISSION_ROW && d.row < ATTRIBUTE_BUTTON_ROW) {
+            if (d.permColumn < 2) d.permColumn++;
+            return 0;
+        }
         if (d.tagged) d.column = 1;
         return 0;
     case ' ':

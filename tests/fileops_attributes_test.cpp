@@ -57,10 +57,39 @@ TEST(AttributeDialog, SingleFileCheckBoxes) {
               ATTR_ARCHIVE | ATTR_SYSTEM | ATTR_DIRECTORY);
 }
 
+TEST(AttributeDialog, PermissionBitsOfOneFile) {
+    AttributeDialog d = single_attribute_dialog(0, 0644);
+    EXPECT_EQ(permission_text(d, 0), "rw-");
+    EXPECT_EQ(permission_text(d, 2), "r--");
+    d.row = PERMISSION_ROW;
+    for (KeyCode k : std::initializer_list<KeyCode>{KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, ' ', KEY_DOWN, KEY_LEFT, ' '})
+        attribute_dialog_key(d, k);
+    EXPECT_EQ(permission_text(d, 0), "rwx");
+    EXPECT_EQ(permission_text(d, 1), "rw-");
+    // Other mode bits (the file type, setuid) stay.
+    EXPECT_EQ(new_mode(d, 0100644), 0100764u);
+    EXPECT_EQ(new_mode(d, 04644), 04764u);
+}
+
+TEST(AttributeDialog, PermissionBitsOfTaggedFilesChangeOnlyWhatWasSet) {
+    AttributeDialog d = tagged_attribute_dialog();
+    EXPECT_EQ(permission_text(d, 2), "...");
+    d.row = PERMISSION_ROW + 2; // others, r
+    attribute_dialog_key(d, ' ');
+    EXPECT_EQ(permission_text(d, 2), "r..");
+    attribute_dialog_key(d, ' ');
+    EXPECT_EQ(permission_text(d, 2), "-..");
+    EXPECT_EQ(new_mode(d, 0644), 0640u);
+    EXPECT_EQ(new_mode(d, 0755), 0751u);
+    EXPECT_EQ(new_mode(d, 0600), 0600u);
+    attribute_dialog_key(d, ' ');
+    EXPECT_EQ(new_mode(d, 0644), 0644u);
+}
+
 TEST(AttributeDialog, RowsWrapThroughTheButtons) {
     AttributeDialog d;
     const std::pair<KeyCode, int> steps[] = {
-        {KEY_UP, 4}, {KEY_UP, 3}, {9, 4}, {KEY_DOWN, 0}, {KEY_SHIFT_TAB, 4}, {9, 0}, {KEY_DOWN, 1},
+        {KEY_UP, 7}, {KEY_UP, 6}, {9, 7}, {KEY_DOWN, 0}, {KEY_SHIFT_TAB, 7}, {9, 0}, {KEY_DOWN, 1},
     };
     for (auto [key, row] : steps) {
         EXPECT_EQ(attribute_dialog_key(d, key), 0);

@@ -311,3 +311,38 @@ TEST(FileTypes, EachKindHasItsColourAndALinkSaysWhereItLeads) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Permissions, TheAttributesDialogSetsPermissionBitsOnTaggedFiles) {
+    TempHome home;
+    for (const char* n : {"a.sh", "b.sh", "c.txt"}) {
+        put_file(home.work + "/" + n, "x");
+        chmod((home.work + "/" + n).c_str(), 0644);
+    }
+    Term t;
+    start_in(t, home);
+    send_key(t, Key::Down); // a.sh
+    send_key(t, Key::Ins);  // tagged, on to b.sh
+    send_key(t, Key::Ins);  // tagged
+    send_key(t, Key::F9);
+    send_text(t, "f");
+    send_text(t, "a");
+    ASSERT_TRUE(wait_text(t, "Owner")) << screen_dump(t);
+    // Owner row, x column: set it on both.
+    for (int i = 0; i < 4; i++) send_key(t, Key::Down);
+    send_key(t, Key::Right);
+    send_key(t, Key::Right);
+    send_text(t, " ");
+    ASSERT_TRUE(wait_text(t, "..x")) << screen_dump(t);
+    send_key(t, Key::Enter);
+    auto mode_of = [&](const char* n) {
+        struct stat st;
+        return stat((home.work + "/" + n).c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
+    };
+    ASSERT_TRUE(wait_for(t, [&] { return mode_of("a.sh") == 0744 && mode_of("b.sh") == 0744; }))
+        << std::oct << mode_of("a.sh") << " " << mode_of("b.sh") << "\n" << screen_dump(t);
+    EXPECT_EQ(mode_of("c.txt"), 0644);
+}
+
+} // namespace
