@@ -36,6 +36,10 @@ void build_display_name(const char* fileName, int width, char* out) {
         memcpy(out, fileName, 3);
         memcpy(out + 3, "...", 3);
         memcpy(out + 6, fileName + len - (n - 6), size_t(n - 6) + 1);
+    } else if (fileName[0] == '/' || fileName[0] == '~') {
+        // A host path keeps its tail.
+        memcpy(out, "...", 3);
+        memcpy(out + 3, fileName + len - (n - 3), size_t(n - 3) + 1);
     } else {
         memcpy(out, fileName, size_t(n));
         out[n - 1] = 0x10;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/text_width.h"
@@ -197,7 +198,9 @@ int edit_file(const char* path) {
     {
         Window window(1, 1, columns, rows, settings.colours[COLOUR_FILE_VIEWER], -1);
         draw_editor_key_bar();
-        build_display_name(e.fileName, columns, e.displayName);
+        // A full program path is shown as the user reads paths.
+        bool full = e.fileName[0] && e.fileName[1] == ':' && e.fileName[2] == '\\';
+        build_display_name(full ? path_for_user(e.fileName).c_str() : e.fileName, columns, e.displayName);
         hold_clock(true);
         if (load_text(e.fileName, file)) {
             select_text_area();

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/globals.h"
@@ -107,7 +108,9 @@ void redraw(Viewer& v, const ViewMark& mark = ViewMark{}) {
 void draw_view_status(Viewer& v) {
     v.window->select();
     set_attribute(colour(COLOUR_MENU));
-    put_string(1, 1, view_status_name(v.name).c_str());
+    // A full program path is shown as the user reads paths; other names as passed.
+    bool full = v.name[0] && v.name[1] == ':' && v.name[2] == '\\';
+    put_string(1, 1, view_status_name(full ? path_for_user(v.name).c_str() : v.name).c_str());
     clear_to_line_end();
     put_text(v.W - 5, 1, view_status_percent(v.bottom, viewFile.size).c_str());
 }
