@@ -257,31 +257,47 @@ void configuration_dialog() {
     if (settings.codepage) term_set_codepage(settings.codepage);
 }
 
+// The kinds of names, on a row of their own below the 18 roles.
+const char* const type_colour_names[TYPE_COLOUR_COUNT] = {"Link",   "Broken", "FIFO",
+                                                          "Socket", "Device", "Program"};
+constexpr int ALL_SLOTS = int(COLOUR_SLOT_COUNT) + int(TYPE_COLOUR_COUNT);
+
 int colour_dialog() {
     uint8_t saved[COLOUR_SLOT_COUNT];
     memcpy(saved, settings.colours, sizeof saved);
+    uint8_t savedTypes[TYPE_COLOUR_COUNT];
+    memcpy(savedTypes, settings.typecolours, sizeof savedTypes);
     int result;
     {
         uint8_t msg = settings.colours[COLOUR_MESSAGES];
-        Window w(-1, 2, 62, 20, msg, msg);
+        Window w(-1, 2, 62, 21, msg, msg);
         w.select_inset(1, 1, 1, 1);
-        auto slot_x = [](int i) { return (i / 6) * 20 + 4; };
-        auto slot_y = [](int i) { return (i % 6) * 2 + 4; };
+        auto slot_x = [](int i) {
+            return i < COLOUR_SLOT_COUNT ? (i / 6) * 20 + 4 : (i - COLOUR_SLOT_COUNT) * 9 + 3;
+        };
+        auto slot_y = [](int i) { return i < COLOUR_SLOT_COUNT ? (i % 6) * 2 + 4 : 16; };
+        auto colour_of = [](int i) -> uint8_t& {
+            return i < COLOUR_SLOT_COUNT ? settings.colours[i]
+                                         : settings.typecolours[i - COLOUR_SLOT_COUNT];
+        };
         auto draw_slot = [&](int i) {
             char name[32];
-            snprintf(name, sizeof name, "%-16s", colour_slot_names[i]);
-            set_attribute(settings.colours[i]);
+            if (i < COLOUR_SLOT_COUNT)
+                snprintf(name, sizeof name, "%-16s", colour_slot_names[i]);
+            else
+                snprintf(name, sizeof name, "%-7s", type_colour_names[i - COLOUR_SLOT_COUNT]);
+            set_attribute(colour_of(i));
             put_text(slot_x(i), slot_y(i), name);
         };
-        for (int i = 0; i < COLOUR_SLOT_COUNT; i++)
+        for (int i = 0; i < ALL_SLOTS; i++)
             draw_slot(i);
         set_attribute(settings.colours[COLOUR_HIGHLIGHT]);
         put_text(21, 1, "Colour Configuration");
         set_attribute(msg);
-        w.add_button(6, 17, "OK", 13);
-        w.add_button(14, 17, "Cancel", 27);
-        w.add_button(26, 17, "Foreground", 'f');
-        w.add_button(42, 17, "Background", 'b');
+        w.add_button(6, 18, "OK", 13);
+        w.add_button(14, 18, "Cancel", 27);
+        w.add_button(26, 18, "Foreground", 'f');
+        w.add_button(42, 18, "Background", 'b');
         int s = 0, button = 1;
         bool onList = true;
         for (;;) {
@@ -305,6 +321,10 @@ int colour_dialog() {
                     k = v;
                     for (int b = 0; b < w.buttonCount; b++)
                         if (w.buttons[b].value == v) button = b + 1;
+                } else if (local.row == 16 && local.column >= 1 &&
+                           (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK)) {
+                    int n = COLOUR_SLOT_COUNT + (local.column - 1) / 9;
+                    slot = n >= ALL_SLOTS ? ALL_SLOTS - 1 : n;
                 } else if (onSlots &&
                            (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_DOUBLE_CLICK)) {
                     int n = (local.column / 20) * 6 + r / 2;
@@ -325,7 +345,7 @@ int colour_dialog() {
                 s = slot;
                 onList = true;
             }
-            uint8_t& c = settings.colours[s];
+            uint8_t& c = colour_of(s);
             switch (k) {
             case 'f':
                 c = uint8_t((c & 0xF0) | ((c + 1) & 0x0F));
@@ -340,21 +360,25 @@ int colour_dialog() {
                 c = uint8_t((c & 0x0F) | ((((c >> 4) + 7) & 0x07) << 4));
                 break;
             case KEY_UP:
-                s = (s + 17) % 18;
+                s = (s + ALL_SLOTS - 1) % ALL_SLOTS;
                 onList = true;
                 break;
             case KEY_DOWN:
-                s = (s + 1) % 18;
+                s = (s + 1) % ALL_SLOTS;
                 onList = true;
                 break;
             case KEY_RIGHT:
-                if (onList)
+                if (onList && s >= COLOUR_SLOT_COUNT)
+                    s = s + 1 < ALL_SLOTS ? s + 1 : COLOUR_SLOT_COUNT;
+                else if (onList)
                     s = s + 6 < 18 ? s + 6 : s - 12;
                 else
                     button = button % 4 + 1;
                 break;
             case KEY_LEFT:
-                if (onList)
+                if (onList && s >= COLOUR_SLOT_COUNT)
+                    s = s > COLOUR_SLOT_COUNT ? s - 1 : ALL_SLOTS - 1;
+                else if (onList)
                     s = s - 6 >= 0 ? s - 6 : s + 12;
                 else
                     button = (button + 2) % 4 + 1;
@@ -371,6 +395,7 @@ int colour_dialog() {
     }
     if (result == 27) {
         memcpy(settings.colours, saved, sizeof saved);
+        memcpy(settings.typecolours, savedTypes, sizeof savedTypes);
         return -1;
     }
     // Menus combine the quick-key colour with the item's background.

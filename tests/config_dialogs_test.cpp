@@ -420,3 +420,26 @@ TEST(ConfirmationsDialog, SpaceAndClicksSwitchItemsOkKeepsCancelRestores) {
     confirmations_dialog();
     EXPECT_EQ(settings.confirmations, CONFIRM_OFF_QUIT | CONFIRM_OFF_DELETE);
 }
+
+TEST(ColourDialog, KindsOfNamesHaveARowOfTheirOwn) {
+    Screen screen;
+    uint8_t start = settings.typecolours[TYPE_COLOUR_EXECUTABLE];
+    std::vector<Step> steps;
+    steps.push_back([] {
+        // Window at 0-based column 9, row 1; the row of kinds at interior row 16.
+        EXPECT_EQ(text_at(17, 12, 7), "Link   ");
+        EXPECT_EQ(text_at(17, 12 + 5 * 9, 7), "Program");
+        ext(KEY_UP); // from Panel back round to the last kind
+    });
+    steps.push_back([] {
+        EXPECT_EQ(text_at(17, 12 + 5 * 9 - 2, 2), "->");
+        key('f');
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(attr_at(17, 12 + 5 * 9), settings.typecolours[TYPE_COLOUR_EXECUTABLE]);
+        key(13);
+    });
+    EXPECT_EQ(run_colours(steps), 0);
+    EXPECT_EQ(settings.typecolours[TYPE_COLOUR_EXECUTABLE], uint8_t((start & 0xF0) | ((start + 1) & 0x0F)));
+    settings.typecolours[TYPE_COLOUR_EXECUTABLE] = start;
+}
