@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "config/settings.h"
 #include "core/text_width.h"
@@ -70,7 +71,20 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
         move_cursor(x + text_columns(text + off, size_t(pos - off)), y);
         InputEvent ev;
         int scan = 0;
+        // What the window shows, kept before the wait: a shrinking screen cuts it off.
+        std::vector<Cell> shown = window.contents();
+        int oldLeft = window.left, oldTop = window.top;
         k = read_input(&scan, &ev);
+        if (k == SHIFT_CHANGE) {
+            // After a resize the window moves into the screen and the field with it.
+            window.follow_screen_size(shown);
+            int dx = window.left - oldLeft, dy = window.top - oldTop;
+            area.windowLeft += dx;
+            area.windowRight += dx;
+            area.windowTop += dy;
+            area.windowBottom += dy;
+            continue;
+        }
         bool printable = k >= 32 && k <= 255 && k != 127; // 127 is Ctrl-Backspace
         if (firstKey && printable) {
             len = 0;

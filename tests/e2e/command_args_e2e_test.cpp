@@ -346,3 +346,38 @@ TEST(Permissions, TheAttributesDialogSetsPermissionBitsOnTaggedFiles) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Resize, APromptWithATextFieldFollowsAShrink) {
+    TempHome home;
+    StartOptions o;
+    o.argv = {DK_BINARY};
+    o.home = &home;
+    o.cols = 120;
+    o.rows = 40;
+    o.env = {{"DK_DRIVES", ""}};
+    Term t;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "10Quit"));
+    send_key(t, Key::F7);
+    ASSERT_TRUE(wait_text(t, "Create the directory"));
+    send_text(t, "made");
+    resize(t, 25, 80);
+    // The whole window, its field and its typed text stay on the smaller screen.
+    ASSERT_TRUE(wait_for(t, [&] {
+        for (int r = 1; r < 25; r++) {
+            if (cells_of(t, r).find("Create the directory") == std::string::npos) continue;
+            // The frame above it whole: both corners on the screen.
+            std::string above = row_text(t, r - 1);
+            return above.find("\u2554") != std::string::npos && above.find("\u2557") != std::string::npos &&
+                   row_text(t, r + 1).find("made") != std::string::npos;
+        }
+        return false;
+    })) << screen_dump(t);
+    send_text(t, "_here");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_for(t, [&] { return file_exists(home.work + "/made_here"); })) << screen_dump(t);
+}
+
+} // namespace
