@@ -11,8 +11,10 @@
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
+#include "panels/archives.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
+#include "platform/archive_mount.h"
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "terminal/screen.h"
@@ -173,6 +175,10 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
     FileEntry* e = current_entry(p);
     if (!p.showing || p.type != TYPE_FILES || p.count == 0 || !e) return 0;
     if (!(e->attributes & ATTR_DIRECTORY)) {
+        // An archive without an association of its own opens as a directory.
+        if (!find_association(associations, e->name) && is_archive_name(host_name(e->name)) &&
+            enter_archive(ps, active, *e))
+            return 1;
         std::string command;
         if (find_program_for(e->name, command, active) != 0) return 0;
         std::string shown = settings.pathprompt ? path_for_user(p.path) : prompt_text(p);

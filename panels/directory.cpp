@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
+#include "panels/archives.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "panels/sort.h"
@@ -336,9 +337,12 @@ void change_directory(Panel* ps, int i, const char* name, bool keepTags) {
     if (other.type == TYPE_FILES && other.style == STYLE_TREE)
         locate_in_tree_panel(ps, 1 - i, p.path);
     strcpy(p.lastPath, p.path);
+    release_unused_archives();
 }
 
 void go_up(Panel& p) {
+    // At an archive's root the way up is the archive's own directory.
+    step_out_of_archive(p);
     size_t len = strlen(p.path);
     if (len <= 3) return;
     char* slash = strrchr(p.path + 3, '\\');
