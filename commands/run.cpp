@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/pty_run.h"
 #include "platform/screen_picture.h"
+#include "platform/subshell.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -91,6 +92,13 @@ void start_picture(ScreenPicture& picture, uint8_t colour, const std::string& ec
     }
     picture.row = std::max(0, rows - 1);
     picture.col = 0;
+}
+
+// The panel goes where the shell's directory went.
+void follow_shell(int side, const std::string& directory) {
+    std::string host, program;
+    if (directory.empty() || (to_host_path(panels[side].path, host) == 0 && host == directory)) return;
+    if (to_program_path(directory, program)) change_to(side, program);
 }
 
 // The echo line for the terminal: control characters of names are shown, not obeyed.
@@ -229,13 +237,31 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
         if (!echo.empty()) printf("%s\n", printable(echo).c_str());
         fflush(stdout);
     }
-    RunResult r = terminal ? run_on_pty(command, picture) : RunResult();
+    RunResult r;
+    SubshellRun shellRun;
+    bool inShell = terminal && settings.subshell && !subshell_program().empty();
+    std::string note;
+    if (inShell) {
+        std::string directory;
+        if (to_host_path(panels[side].path, directory) != 0) directory = current_host_directory();
+        shellRun = run_in_subshell(command, directory, picture);
+        r = shellRun.result;
+        if (shellRun.replaced) note += "\n[the shell had ended: a new one was started]";
+        if (shellRun.ended) note += "\n[the shell ended: a new one starts with the next command]";
+        if (shellRun.cancelled) {
+            note += "\n[the shell did not take the command: it was not run]";
+            r.started = true;
+        } else if (!r.started) {
+            note += "\n[no shell could be started: the command ran on its own]";
+        }
+    }
+    if (!r.started && terminal) r = run_on_pty(command, picture);
     if (!r.started) r = command_runner(command);
     outcome.started = r.started;
     outcome.error = r.error;
     outcome.exitCode = r.exitCode;
     outcome.signal = r.signal;
-    std::string after;
+    std::string after = note.empty() ? note : note + "\n";
     if (r.started && r.signal != 0)
         after += "\n[ended by signal " + std::to_string(r.signal) + "]\n";
     if (!echo.empty()) after += "\n\n";
@@ -250,6 +276,7 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     query_video_mode();
     // The last two rows stay the command line's and the key bar's.
     put_panels_back(picture, side, clockWasOpen);
+    follow_shell(side, shellRun.directory);
     if (!r.started) {
         char code[32];
         snprintf(code, sizeof code, " (error %d)", r.error);
