@@ -56,7 +56,7 @@ bool write_file(const std::string& path, const std::string& text) {
 }
 
 // The hooks, in the shell's own language: the report after each command
-// and the start of a command.
+// and the start of a command (which keeps $? of the last one).
 std::string hook_text() {
     std::string t;
     t += "__dk_fifo=" + shell_quote(shell.fifoPath) + "\n";
@@ -81,7 +81,8 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string text = "[ -r ~/.bashrc ] && . ~/.bashrc\n" + hook_text() +
                            "PROMPT_COMMAND=\"__dk_report${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n";
         // The line dk types stands in the history for the command it ran.
-        text += "__dk_go_line() { __dk_go \"$1\"; history -s -- \"$__dk_c\"; }\n";
+        text += "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; history -s -- \"$__dk_c\"; "
+                "return $__dk_s; }\n";
         if (!write_file(rc, text)) return false;
         argv.insert(argv.end(), {"--rcfile", rc, "-i"});
     } else {
@@ -95,7 +96,8 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string zshrc = "if [ -n \"$__dk_zdotdir\" ]; then ZDOTDIR=\"$__dk_zdotdir\"; else unset ZDOTDIR; fi\n"
                             "[ -r \"${ZDOTDIR:-$HOME}/.zshrc\" ] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n" +
                             hook_text() + "precmd_functions=(__dk_report $precmd_functions)\n" +
-                            "__dk_go_line() { __dk_go \"$1\"; print -s -r -- \"$__dk_c\"; }\n";
+                            "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; print -s -r -- \"$__dk_c\"; "
+                            "return $__dk_s; }\n";
         if (!write_file(shell.folder + "/.zshenv", zshenv) || !write_file(shell.folder + "/.zshrc", zshrc))
             return false;
         argv.push_back("-i");

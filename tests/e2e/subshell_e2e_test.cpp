@@ -41,6 +41,9 @@ struct Dk {
         mkdir((home.work + "/alpha").c_str(), 0755);
         put_file(home.home + "/.bashrc", "alias greet='echo hello-from-alias'\n"
                                          "PROMPT_COMMAND='echo user-hook >> \"$HOME/hook.txt\"'\n");
+        put_file(home.home + "/.zshrc", "alias greet='echo hello-from-alias'\n"
+                                        "user_hook() { echo user-hook >> \"$HOME/hook.txt\"; }\n"
+                                        "precmd_functions+=(user_hook)\n");
         StartOptions o;
         o.argv = {DK_BINARY};
         if (!iniText.empty()) {
@@ -69,6 +72,7 @@ struct Dk {
                    "dk's screen back");
     }
     pid_t shell_pid() {
+        unlink((home.work + "/pid.txt").c_str());
         run("echo $$ > " + home.work + "/pid.txt");
         EXPECT_TRUE(wait_for(
             t, [&] { return !read_file(home.work + "/pid.txt").empty(); }, 8000, "pid.txt"));
@@ -79,8 +83,11 @@ struct Dk {
     }
 };
 
-TEST(Subshell, VariablesAliasesAndFunctionsLast) {
-    Dk dk;
+class SubshellOf : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(SubshellOf, VariablesAliasesAndFunctionsLast) {
+    if (access(GetParam(), X_OK) != 0) GTEST_SKIP() << GetParam() << " is not installed";
+    Dk dk(GetParam());
     dk.run("export FOO=bar; BAR=baz; hi() { echo \"fn-$1\"; }; echo set > set.txt");
     ASSERT_TRUE(dk.file_is("set.txt", "set\n"));
     dk.run("echo \"[$FOO][$BAR]\" > var.txt");
@@ -91,6 +98,20 @@ TEST(Subshell, VariablesAliasesAndFunctionsLast) {
     // The user's own prompt hook still runs beside dk's.
     EXPECT_NE(read_file(dk.home.home + "/hook.txt").find("user-hook"), std::string::npos);
 }
+
+TEST_P(SubshellOf, CdInAFunctionMovesThePanelAndTheStatusIsKept) {
+    if (access(GetParam(), X_OK) != 0) GTEST_SKIP() << GetParam() << " is not installed";
+    Dk dk(GetParam());
+    dk.run("go() { cd \"$1\"; }; go alpha; false");
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>", 8000));
+    dk.run("echo \"$?\" > status.txt");
+    ASSERT_TRUE(dk.file_is("alpha/status.txt", "1\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Shells, SubshellOf, ::testing::Values("/bin/bash", "/usr/bin/zsh"),
+                         [](const auto& info) {
+                             return std::string(info.param).substr(std::string(info.param).rfind('/') + 1);
+                         });
 
 TEST(Subshell, OutputGoesBeneathThePanelsWithoutThePrompt) {
     Dk dk;
