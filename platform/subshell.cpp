@@ -8,7 +8,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -25,15 +24,18 @@ namespace {
 
 const int startMs = 5000; // for the shell to read its rc files and reach its prompt
 const int beginMs = 3000; // for the shell to take up a command line
+// The shell's descriptors of the two pipes (kept away from those scripts use).
+const int reportFd = 61, commandFd = 62;
 
 struct Shell {
     pid_t pid = -1;
     pid_t owner = -1; // the dk process that started it
     int master = -1;
-    int report = -1; // the FIFO's reading end
-    std::string folder, fifoPath, commandPath;
+    int report = -1;  // reading end of the pipe the shell reports through
+    int commands = -1; // writing end of the pipe the shell takes commands from
+    std::string folder; // its rc files while it starts
     std::string token;
-    std::string reports; // FIFO bytes not yet taken
+    std::string reports; // report bytes not yet taken
     bool exitHook = false;
 };
 
@@ -59,13 +61,12 @@ bool write_file(const std::string& path, const std::string& text) {
 // and the start of a command (which keeps $? of the last one).
 std::string hook_text() {
     std::string t;
-    t += "__dk_fifo=" + shell_quote(shell.fifoPath) + "\n";
-    t += "__dk_cf=" + shell_quote(shell.commandPath) + "\n";
     t += "__dk_tok=" + shell.token + "\n";
-    t += "__dk_report() { local __dk_s=$?; printf '%s %s\\0' \"$__dk_s\" \"$PWD\" >\"$__dk_fifo\"; "
+    t += "__dk_report() { local __dk_s=$?; printf '%s %s\\0' \"$__dk_s\" \"$PWD\" >/dev/fd/" +
+         std::to_string(reportFd) + "; "
          "printf '\\033]7770;%se\\007' \"$__dk_tok\"; return $__dk_s; }\n";
     t += "__dk_go() { [ \"$1\" = \"$PWD\" ] || cd -- \"$1\"; __dk_c=; "
-         "IFS= read -r -d '' __dk_c <\"$__dk_cf\"; "
+         "IFS= read -r -d '' __dk_c </dev/fd/" + std::to_string(commandFd) + "; "
          "printf '\\033]7770;%ss\\007' \"$__dk_tok\"; }\n";
     return t;
 }
@@ -108,7 +109,7 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
 
 void remove_folder() {
     if (shell.folder.empty()) return;
-    for (const char* name : {"/report", "/command", "/bashrc", "/.zshenv", "/.zshrc"})
+    for (const char* name : {"/bashrc", "/.zshenv", "/.zshrc"})
         unlink((shell.folder + name).c_str());
     rmdir(shell.folder.c_str());
     shell.folder.clear();
@@ -118,7 +119,8 @@ void remove_folder() {
 void drop_shell() {
     if (shell.master >= 0) close(shell.master);
     if (shell.report >= 0) close(shell.report);
-    shell.master = shell.report = -1;
+    if (shell.commands >= 0) close(shell.commands);
+    shell.master = shell.report = shell.commands = -1;
     shell.pid = -1;
     shell.reports.clear();
     remove_folder();
@@ -156,7 +158,7 @@ void stop_at_exit() {
     if (shell.owner == getpid()) stop_subshell();
 }
 
-// Reads what the FIFO holds; true and the last whole report's figures when one came.
+// Reads what the report pipe holds; true and the last whole report's figures when one came.
 bool take_report(int& status, std::string& directory) {
     char buffer[4096];
     for (;;) {
@@ -220,22 +222,21 @@ bool start_shell(const termios& cooked, const winsize& size, bool& cancelled) {
     name.push_back(0);
     if (!mkdtemp(name.data())) return false;
     shell.folder = name.data();
-    shell.fifoPath = shell.folder + "/report";
-    shell.commandPath = shell.folder + "/command";
     shell.token = random_token();
     std::vector<std::string> argv, extra;
-    if (mkfifo(shell.fifoPath.c_str(), 0600) != 0 || !write_rc_files(program, argv, extra)) {
-        remove_folder();
-        return false;
-    }
-    shell.report = open(shell.fifoPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int reportPipe[2] = {-1, -1}, commandPipe[2] = {-1, -1}, errorPipe[2] = {-1, -1};
     char slaveName[128];
-    shell.master = shell.report < 0 ? -1 : open_pty_master(slaveName, sizeof slaveName);
-    int errorPipe[2] = {-1, -1};
-    if (shell.master < 0 || pipe2(errorPipe, O_CLOEXEC) != 0) {
+    if (!write_rc_files(program, argv, extra) || pipe2(reportPipe, O_CLOEXEC) != 0 ||
+        pipe2(commandPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0 ||
+        (shell.master = open_pty_master(slaveName, sizeof slaveName)) < 0) {
+        for (int fd : {reportPipe[0], reportPipe[1], commandPipe[0], commandPipe[1], errorPipe[0], errorPipe[1]})
+            if (fd >= 0) close(fd);
         drop_shell();
         return false;
     }
+    shell.report = reportPipe[0];
+    shell.commands = commandPipe[1];
+    fcntl(shell.report, F_SETFL, O_NONBLOCK);
     std::vector<std::string> envText;
     for (char** e = environ; *e; e++) {
         bool replaced = false;
@@ -251,9 +252,13 @@ bool start_shell(const termios& cooked, const winsize& size, bool& cancelled) {
     pid_t pid = fork();
     if (pid == 0) {
         close(errorPipe[0]);
+        // dup2 leaves the shell's ends open across exec.
+        if (dup2(reportPipe[1], reportFd) < 0 || dup2(commandPipe[0], commandFd) < 0) _exit(127);
         exec_on_slave(slaveName, cooked, size, argv, envp.data(), false, errorPipe[1]);
     }
     close(errorPipe[1]);
+    close(reportPipe[1]);
+    close(commandPipe[0]);
     int err = 0;
     if (pid > 0) {
         ssize_t n;
@@ -281,7 +286,10 @@ bool start_shell(const termios& cooked, const winsize& size, bool& cancelled) {
     int status;
     std::string directory;
     while (monotonic_ms() < deadline) {
-        if (take_report(status, directory)) return true;
+        if (take_report(status, directory)) {
+            remove_folder(); // the rc files have been read
+            return true;
+        }
         if (shell_ended()) break;
         pollfd fds[3] = {{shell.master, POLLIN, 0}, {shell.report, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (poll(fds, 3, 50) <= 0) continue;
@@ -369,7 +377,8 @@ SubshellRun run_in_subshell(const std::string& command, const std::string& direc
     int status = 0;
     std::string ignored;
     take_report(status, ignored);
-    if (!write_file(shell.commandPath, command)) return finish();
+    std::string handed = command + '\0';
+    if (!write_all(shell.commands, handed.data(), handed.size())) return finish();
     std::string line = " __dk_go_line " + shell_quote(directory) + "; eval \"$__dk_c\"\r";
     write_all(shell.master, line.data(), line.size());
     // The command begins with the start marker; what comes before is the

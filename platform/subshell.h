@@ -4,10 +4,10 @@
 // last from one command to the next.
 //
 // After each command a prompt hook (put before the user's own hooks, which
-// keep running) writes the exit status and the shell's directory to a FIFO
+// keep running) writes the exit status and the shell's directory to a pipe
 // of dk's, and writes a private marker to the terminal so that the command's
 // output can be told from the prompt. dk sends only a fixed line naming the
-// panel's directory as a quoted word; the command itself goes through a file.
+// panel's directory as a quoted word; the command itself goes through a pipe.
 #pragma once
 #include <sys/types.h>
 

@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,10 +39,12 @@ struct Dk {
     TempHome home;
     Term t;
     std::string prompt;
-    explicit Dk(const std::string& shell = "/bin/bash", const std::string& iniText = "") {
+    explicit Dk(const std::string& shell = "/bin/bash", const std::string& iniText = "",
+                const std::string& moreBashrc = "") {
         mkdir((home.work + "/alpha").c_str(), 0755);
         put_file(home.home + "/.bashrc", "alias greet='echo hello-from-alias'\n"
-                                         "PROMPT_COMMAND='echo user-hook >> \"$HOME/hook.txt\"'\n");
+                                         "PROMPT_COMMAND='echo user-hook >> \"$HOME/hook.txt\"'\n" +
+                                             moreBashrc);
         put_file(home.home + "/.zshrc", "alias greet='echo hello-from-alias'\n"
                                         "user_hook() { echo user-hook >> \"$HOME/hook.txt\"; }\n"
                                         "precmd_functions+=(user_hook)\n");
@@ -51,7 +55,7 @@ struct Dk {
             o.argv.push_back(home.root + "/dk.ini");
         }
         o.home = &home;
-        o.env = {{"DK_DRIVES", ""}, {"SHELL", shell}};
+        o.env = {{"DK_DRIVES", ""}, {"SHELL", shell}, {"TMPDIR", home.root}};
         start(t, o);
         prompt = shown_path(home.work) + ">";
         EXPECT_TRUE(wait_text(t, "10Quit"));
@@ -97,6 +101,9 @@ TEST_P(SubshellOf, VariablesAliasesAndFunctionsLast) {
     EXPECT_EQ(read_file(dk.home.work + "/alias.txt"), "hello-from-alias\n");
     // The user's own prompt hook still runs beside dk's.
     EXPECT_NE(read_file(dk.home.home + "/hook.txt").find("user-hook"), std::string::npos);
+    // The rc files dk wrote for the shell's start are gone.
+    for (const auto& entry : std::filesystem::directory_iterator(dk.home.root))
+        EXPECT_EQ(entry.path().filename().string().rfind("dk-shell.", 0), std::string::npos) << entry.path();
 }
 
 TEST_P(SubshellOf, CdInAFunctionMovesThePanelAndTheStatusIsKept) {
@@ -223,6 +230,36 @@ TEST(Subshell, OffRunsEachCommandOnItsOwn) {
     ASSERT_TRUE(dk.file_is("set.txt", "set\n"));
     dk.run("echo \"[$FOO]\" > var.txt");
     ASSERT_TRUE(dk.file_is("var.txt", "[]\n"));
+}
+
+TEST(Subshell, ATerminalQueryFromTheRcFileIsAnswered) {
+    Dk dk("/bin/bash", "", "printf '\\033[6n'; IFS= read -rs -d R -t 20 GOT; export GOT\n");
+    auto begin = std::chrono::steady_clock::now();
+    dk.run("echo \"[${GOT#*[}]\" > got.txt");
+    ASSERT_TRUE(dk.file_is("got.txt", "[1;1]\n"));
+    EXPECT_LT(std::chrono::steady_clock::now() - begin, std::chrono::seconds(4));
+}
+
+TEST(Subshell, EscWhileTheShellStartsGivesUp) {
+    Dk dk("/bin/bash", "", "sleep 30\n");
+    dk.run("echo ran > ran.txt");
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !private_mode(dk.t, 1049); }, 5000, "normal screen"));
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); },
+                         2000, "dk back at once"));
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, "[the shell did not take the command"));
+    EXPECT_FALSE(file_exists(dk.home.work + "/ran.txt"));
+}
+
+TEST(Subshell, AShellThatNeverReachesItsPromptIsGivenUp) {
+    Dk dk("/bin/bash", "", "sleep 30\n");
+    dk.run("echo ran > ran.txt");
+    // After the start-up deadline the command runs on its own.
+    ASSERT_TRUE(wait_for(dk.t, [&] { return file_exists(dk.home.work + "/ran.txt"); }, 9000, "ran.txt"));
+    ASSERT_TRUE(dk.file_is("ran.txt", "ran\n"));
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, "[no shell could be started"));
 }
 
 } // namespace
