@@ -286,6 +286,33 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     return outcome;
 }
 
+bool live_shell_ready() {
+    return settings.subshell && term_is_open() && !subshell_program().empty() && panels;
+}
+
+void live_shell(int side) {
+    bool clockWasOpen = take_panels_down();
+    ScreenPicture picture;
+    start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], "");
+    term_flush();
+    term_suspend();
+    std::string directory;
+    if (to_host_path(panels[side].path, directory) != 0) directory = current_host_directory();
+    SubshellRun run = live_subshell(directory, picture);
+    std::string after = "\n";
+    if (run.replaced) after += "[the shell had ended: a new one was started]\n";
+    if (run.ended) after += "[the shell ended: a new one starts with the next command]\n";
+    if (run.cancelled || !run.result.started) after += "[no shell could be had]\n";
+    fputs((after + "\033[0m").c_str(), stdout);
+    fflush(stdout);
+    for (char c : after)
+        picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
+    term_resume();
+    query_video_mode();
+    put_panels_back(picture, side, clockWasOpen);
+    follow_shell(side, run.directory);
+}
+
 int run_command(const std::string& command, int side, const std::string& echo) {
     if (!panels || side < 0 || side > 1) return -1;
     Panel& p = panels[side];

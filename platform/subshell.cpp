@@ -82,8 +82,8 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string text = "[ -r ~/.bashrc ] && . ~/.bashrc\n" + hook_text() +
                            "PROMPT_COMMAND=\"__dk_report${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n";
         // The line dk types stands in the history for the command it ran.
-        text += "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; history -s -- \"$__dk_c\"; "
-                "return $__dk_s; }\n";
+        text += "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; if [ -n \"$__dk_c\" ]; then "
+                "history -s -- \"$__dk_c\"; else history -d -1 2>/dev/null; fi; return $__dk_s; }\n";
         if (!write_file(rc, text)) return false;
         argv.insert(argv.end(), {"--rcfile", rc, "-i"});
     } else {
@@ -97,7 +97,7 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string zshrc = "if [ -n \"$__dk_zdotdir\" ]; then ZDOTDIR=\"$__dk_zdotdir\"; else unset ZDOTDIR; fi\n"
                             "[ -r \"${ZDOTDIR:-$HOME}/.zshrc\" ] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n" +
                             hook_text() + "precmd_functions=(__dk_report $precmd_functions)\n" +
-                            "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; print -s -r -- \"$__dk_c\"; "
+                            "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; [ -n \"$__dk_c\" ] && print -s -r -- \"$__dk_c\"; "
                             "return $__dk_s; }\n";
         if (!write_file(shell.folder + "/.zshenv", zshenv) || !write_file(shell.folder + "/.zshrc", zshrc))
             return false;
@@ -342,8 +342,80 @@ pid_t subshell_pid() { return shell.pid; }
 
 void stop_subshell() { hang_up(); }
 
-SubshellRun run_in_subshell(const std::string& command, const std::string& directory,
-                            ScreenPicture& picture) {
+namespace {
+
+void show(const std::string& bytes, ScreenPicture& picture) {
+    write_all(STDOUT_FILENO, bytes.data(), bytes.size());
+    picture_feed(picture, bytes.data(), bytes.size());
+}
+
+// The terminal is the shell's until Ctrl-O is typed at its prompt or it
+// ends; tail is what it wrote after its last report. Its markers are taken
+// out and its reports keep run.directory up to date.
+void live_phase(std::string tail, ScreenPicture& picture, winsize& size, SubshellRun& run) {
+    std::string endMark = marker('e'), held, before, rest;
+    bool atPrompt = true;
+    char buffer[8192];
+    auto take_output = [&](std::string chunk) {
+        for (;;) {
+            bool found = scan_for(endMark, held, chunk.data(), chunk.size(), before, rest);
+            show(before, picture);
+            if (!found) return;
+            atPrompt = true;
+            int status;
+            take_report(status, run.directory);
+            chunk = rest;
+        }
+    };
+    take_output(tail);
+    for (;;) {
+        if (shell_ended()) {
+            run.ended = true;
+            pollfd p = {shell.master, POLLIN, 0};
+            ssize_t got;
+            while (poll(&p, 1, 20) > 0 && (got = read(shell.master, buffer, sizeof buffer)) > 0)
+                take_output(std::string(buffer, size_t(got)));
+            return;
+        }
+        pollfd fds[2] = {{shell.master, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        int n = poll(fds, 2, 50);
+        if (n < 0 && errno != EINTR) return;
+        if (n <= 0) {
+            winsize now = {};
+            if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &now) == 0 && now.ws_row &&
+                (now.ws_row != size.ws_row || now.ws_col != size.ws_col)) {
+                size = now;
+                ioctl(shell.master, TIOCSWINSZ, &size);
+            }
+            continue;
+        }
+        if (fds[1].revents & POLLIN) {
+            ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
+            for (ssize_t i = 0; i < got; i++) {
+                if (buffer[i] == 0x0F && atPrompt) {
+                    // A line half typed is dropped, so that the next command stands alone.
+                    write_all(shell.master, buffer, size_t(i));
+                    write_all(shell.master, "\005\025", 2);
+                    return;
+                }
+                if (buffer[i] == '\r' || buffer[i] == '\n') atPrompt = false;
+            }
+            if (got > 0) write_all(shell.master, buffer, size_t(got));
+        }
+        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+            ssize_t got = read(shell.master, buffer, sizeof buffer);
+            if (got > 0)
+                take_output(std::string(buffer, size_t(got)));
+            else if (got == 0 || (errno != EINTR && errno != EAGAIN))
+                usleep(10000); // the shell is going: waitpid tells next round
+        }
+    }
+}
+
+// Moves the shell to directory and runs command there, or with live set
+// and no command gives it the terminal (see live_phase).
+SubshellRun talk(const std::string& command, const std::string& directory, ScreenPicture& picture,
+                 bool live) {
     SubshellRun run;
     const int in = STDIN_FILENO, out = STDOUT_FILENO;
     termios cooked;
@@ -379,7 +451,7 @@ SubshellRun run_in_subshell(const std::string& command, const std::string& direc
     take_report(status, ignored);
     std::string handed = command + '\0';
     if (!write_all(shell.commands, handed.data(), handed.size())) return finish();
-    std::string line = " __dk_go_line " + shell_quote(directory) + "; eval \"$__dk_c\"\r";
+    std::string line = " __dk_go_line " + shell_quote(directory) + (live ? "\r" : "; eval \"$__dk_c\"\r");
     write_all(shell.master, line.data(), line.size());
     // The command begins with the start marker; what comes before is the
     // line's echo. It ends with the end marker; the prompt comes after.
@@ -401,8 +473,7 @@ SubshellRun run_in_subshell(const std::string& command, const std::string& direc
             while (begun && poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
                 ssize_t got = read(shell.master, buffer, sizeof buffer);
                 if (got <= 0) break;
-                write_all(out, buffer, size_t(got));
-                picture_feed(picture, buffer, size_t(got));
+                show(std::string(buffer, size_t(got)), picture);
             }
             break;
         }
@@ -450,8 +521,7 @@ SubshellRun run_in_subshell(const std::string& command, const std::string& direc
             after.assign(buffer, size_t(got));
         }
         bool done = scan_for(endMark, held, after.data(), after.size(), before, ignored);
-        write_all(out, before.data(), before.size());
-        picture_feed(picture, before.data(), before.size());
+        show(before, picture);
         if (done) break;
     }
     run.result.started = begun;
@@ -467,5 +537,20 @@ SubshellRun run_in_subshell(const std::string& command, const std::string& direc
         run.result.exitCode = status;
         run.directory = shellDirectory;
     }
+    if (live) {
+        live_phase(ignored, picture, size, run);
+        if (run.ended) drop_shell();
+    }
     return finish();
+}
+
+} // namespace
+
+SubshellRun run_in_subshell(const std::string& command, const std::string& directory,
+                            ScreenPicture& picture) {
+    return talk(command, directory, picture, false);
+}
+
+SubshellRun live_subshell(const std::string& directory, ScreenPicture& picture) {
+    return talk("", directory, picture, true);
 }

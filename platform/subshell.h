@@ -35,6 +35,10 @@ std::string subshell_program();
 // into picture, keys go to the command. Starts the shell when there is none.
 SubshellRun run_in_subshell(const std::string& command, const std::string& directory,
                             ScreenPicture& picture);
+// Gives this terminal to the shell, moved to directory, at its prompt: keys
+// go to it and what it writes to the terminal and picture, until Ctrl-O is
+// typed at the prompt or the shell ends. directory gets where it was left.
+SubshellRun live_subshell(const std::string& directory, ScreenPicture& picture);
 // The process id of the living shell, -1 when there is none.
 pid_t subshell_pid();
 // Ends the shell: it and its jobs get the hang-up signal.

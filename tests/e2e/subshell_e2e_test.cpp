@@ -262,4 +262,40 @@ TEST(Subshell, AShellThatNeverReachesItsPromptIsGivenUp) {
     ASSERT_TRUE(wait_text(dk.t, "[no shell could be started"));
 }
 
+int rows_holding(const Term& t, const std::string& text) {
+    int n = 0;
+    for (int row = 0; row < t.rows; row++)
+        n += row_text(t, row).find(text) != std::string::npos;
+    return n;
+}
+
+TEST(Subshell, CtrlOGivesTheLiveShellAndThePanelsFollowIt) {
+    Dk dk("/bin/bash", "", "PS1='LIVE> '\n");
+    put_file(dk.home.work + "/alpha/inner.txt", "inside\n");
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, "LIVE> ", 8000));
+    EXPECT_FALSE(screen_contains(dk.t, "╔"));
+    send_text(dk.t, "cd alpha; LIVEVAR=7\r");
+    ASSERT_TRUE(wait_for(dk.t, [&] { return rows_holding(dk.t, "LIVE> ") == 2; }, 5000, "second prompt"));
+    // A full-screen program has the terminal and its keys.
+    send_text(dk.t, "less inner.txt\r");
+    ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "inside"); },
+                         5000, "less"));
+    send_text(dk.t, "q");
+    ASSERT_TRUE(wait_for(dk.t, [&] { return !private_mode(dk.t, 1049) && rows_holding(dk.t, "LIVE> ") == 3; },
+                         5000, "third prompt"));
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, "╔"));
+    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
+    dk.run("echo \"[$LIVEVAR]\" > v.txt");
+    ASSERT_TRUE(dk.file_is("alpha/v.txt", "[7]\n"));
+    // The dk-typed lines are not in the shell's history; the commands are.
+    dk.run("history > h.txt");
+    ASSERT_TRUE(wait_for(dk.t, [&] { return read_file(dk.home.work + "/alpha/h.txt").find("history") != std::string::npos; }));
+    std::string history = read_file(dk.home.work + "/alpha/h.txt");
+    EXPECT_EQ(history.find("__dk"), std::string::npos) << history;
+    EXPECT_NE(history.find("cd alpha; LIVEVAR=7"), std::string::npos) << history;
+    EXPECT_NE(history.find("echo \"[$LIVEVAR]\""), std::string::npos) << history;
+}
+
 } // namespace
