@@ -204,16 +204,18 @@ bool scan_for(const std::string& mark, std::string& held, const char* data, size
     return false;
 }
 
-// True when the keys typed hold a lone Esc.
-bool esc_typed(int in) {
+// True when the keys typed are a lone Esc; other keys are kept in typed.
+bool esc_typed(int in, std::string& typed) {
     char keys[64];
     ssize_t got = read(in, keys, sizeof keys);
-    return got == 1 && keys[0] == 0x1B;
+    if (got == 1 && keys[0] == 0x1B) return true;
+    if (got > 0) typed.append(keys, size_t(got));
+    return false;
 }
 
 // Starts the shell and waits for its first report; false when it cannot be
-// had (cancelled set when Esc was typed).
-bool start_shell(const termios& cooked, const winsize& size, bool& cancelled) {
+// had (cancelled set when Esc was typed). Other keys typed go to typed.
+bool start_shell(const termios& cooked, const winsize& size, bool& cancelled, std::string& typed) {
     std::string program = subshell_program();
     if (program.empty()) return false;
     const char* tmp = getenv("TMPDIR");
@@ -293,7 +295,7 @@ bool start_shell(const termios& cooked, const winsize& size, bool& cancelled) {
         if (shell_ended()) break;
         pollfd fds[3] = {{shell.master, POLLIN, 0}, {shell.report, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (poll(fds, 3, 50) <= 0) continue;
-        if (fds[2].revents & POLLIN && esc_typed(STDIN_FILENO)) {
+        if (fds[2].revents & POLLIN && esc_typed(STDIN_FILENO, typed)) {
             cancelled = true;
             break;
         }
@@ -350,9 +352,11 @@ void show(const std::string& bytes, ScreenPicture& picture) {
 }
 
 // The terminal is the shell's until Ctrl-O is typed at its prompt or it
-// ends; tail is what it wrote after its last report. Its markers are taken
+// ends; tail is what it wrote after its last report, typed the keys that
+// came before it was there. Its markers are taken
 // out and its reports keep run.directory up to date.
-void live_phase(std::string tail, ScreenPicture& picture, winsize& size, SubshellRun& run) {
+void live_phase(std::string tail, std::string typed, ScreenPicture& picture, winsize& size,
+                SubshellRun& run) {
     std::string endMark = marker('e'), held, before, rest;
     bool atPrompt = true;
     char buffer[8192];
@@ -367,7 +371,22 @@ void live_phase(std::string tail, ScreenPicture& picture, winsize& size, Subshel
             chunk = rest;
         }
     };
+    // Ctrl-O at the prompt ends it; true when that came.
+    auto give_keys = [&](const char* keys, size_t count) {
+        for (size_t i = 0; i < count; i++) {
+            if (keys[i] == 0x0F && atPrompt) {
+                // A line half typed is dropped, so that the next command stands alone.
+                write_all(shell.master, keys, i);
+                write_all(shell.master, "\005\025", 2);
+                return true;
+            }
+            if (keys[i] == '\r' || keys[i] == '\n') atPrompt = false;
+        }
+        write_all(shell.master, keys, count);
+        return false;
+    };
     take_output(tail);
+    if (give_keys(typed.data(), typed.size())) return;
     for (;;) {
         if (shell_ended()) {
             run.ended = true;
@@ -391,16 +410,7 @@ void live_phase(std::string tail, ScreenPicture& picture, winsize& size, Subshel
         }
         if (fds[1].revents & POLLIN) {
             ssize_t got = read(STDIN_FILENO, buffer, sizeof buffer);
-            for (ssize_t i = 0; i < got; i++) {
-                if (buffer[i] == 0x0F && atPrompt) {
-                    // A line half typed is dropped, so that the next command stands alone.
-                    write_all(shell.master, buffer, size_t(i));
-                    write_all(shell.master, "\005\025", 2);
-                    return;
-                }
-                if (buffer[i] == '\r' || buffer[i] == '\n') atPrompt = false;
-            }
-            if (got > 0) write_all(shell.master, buffer, size_t(got));
+            if (got > 0 && give_keys(buffer, size_t(got))) return;
         }
         if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) {
             ssize_t got = read(shell.master, buffer, sizeof buffer);
@@ -443,7 +453,8 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
         sigaction(SIGQUIT, &oldQuit, nullptr);
         return run;
     };
-    if (shell.pid < 0 && !start_shell(cooked, size, run.cancelled)) return finish();
+    std::string typed; // keys that came before the command or the live shell was there
+    if (shell.pid < 0 && !start_shell(cooked, size, run.cancelled, typed)) return finish();
     ioctl(shell.master, TIOCSWINSZ, &size);
     drain_master();
     int status = 0;
@@ -456,7 +467,7 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
     // The command begins with the start marker; what comes before is the
     // line's echo. It ends with the end marker; the prompt comes after.
     std::string startMark = marker('s'), endMark = marker('e');
-    std::string held, before, after, typed;
+    std::string held, before, after;
     bool begun = false, exited = false;
     int64_t deadline = monotonic_ms() + beginMs;
     char buffer[8192];
@@ -466,20 +477,12 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
             run.cancelled = true;
             return finish();
         }
-        if (shell_ended()) {
-            exited = true;
-            // What it wrote last still counts.
-            pollfd p = {shell.master, POLLIN, 0};
-            while (begun && poll(&p, 1, 20) > 0 && (p.revents & POLLIN)) {
-                ssize_t got = read(shell.master, buffer, sizeof buffer);
-                if (got <= 0) break;
-                show(std::string(buffer, size_t(got)), picture);
-            }
-            break;
-        }
-        pollfd fds[2] = {{shell.master, POLLIN, 0}, {in, POLLIN, 0}};
-        int n = poll(fds, 2, 50);
+        // When the shell has ended, what it wrote last still counts.
+        if (!exited) exited = shell_ended();
+        pollfd fds[2] = {{shell.master, POLLIN, 0}, {exited ? -1 : in, POLLIN, 0}};
+        int n = poll(fds, 2, exited ? 20 : 50);
         if (n < 0 && errno != EINTR) break;
+        if (n == 0 && exited) break;
         if (n <= 0) {
             winsize now = {};
             if (ioctl(out, TIOCGWINSZ, &now) == 0 && now.ws_row &&
@@ -498,7 +501,7 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
             }
             // Keys typed ahead wait for the command.
             if (got > 0) typed.append(buffer, size_t(got));
-            if (begun && !typed.empty()) {
+            if (begun && !live && !typed.empty()) {
                 write_all(shell.master, typed.data(), typed.size());
                 typed.clear();
             }
@@ -507,6 +510,7 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
         ssize_t got = read(shell.master, buffer, sizeof buffer);
         if (got <= 0) {
             if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+            if (exited) break;
             usleep(10000); // the shell is going: waitpid tells next round
             continue;
         }
@@ -515,8 +519,8 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
             begun = true;
             run.result.started = true;
             held.clear();
-            if (!typed.empty()) write_all(shell.master, typed.data(), typed.size());
-            typed.clear();
+            if (!live && !typed.empty()) write_all(shell.master, typed.data(), typed.size());
+            if (!live) typed.clear();
         } else {
             after.assign(buffer, size_t(got));
         }
@@ -538,7 +542,7 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
         run.directory = shellDirectory;
     }
     if (live) {
-        live_phase(ignored, picture, size, run);
+        live_phase(ignored, typed, picture, size, run);
         if (run.ended) drop_shell();
     }
     return finish();

@@ -197,6 +197,7 @@ TEST(Subshell, ExitTypedEndsTheShellAndTheNextCommandGetsANewOne) {
     ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); }));
     send(dk.t, ctrl('o'));
     ASSERT_TRUE(wait_text(dk.t, "[the shell ended"));
+    EXPECT_FALSE(screen_contains(dk.t, "did not take the command"));
     send(dk.t, ctrl('o'));
     ASSERT_TRUE(wait_text(dk.t, "╔"));
     dk.run("echo again > again.txt");
