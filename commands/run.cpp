@@ -10,8 +10,10 @@
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
+#include "core/utf8.h"
 #include "panels/directory.h"
 #include "panels/navigate.h"
+#include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -286,6 +288,37 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     return outcome;
 }
 
+namespace {
+
+// What makes the terminal's screen show the picture, colours and cursor too:
+// echo lines of commands run elsewhere stand only in the picture.
+std::string picture_sequence(const ScreenPicture& picture) {
+    std::string out = "\033[0m\033[H\033[2J";
+    int current = -1;
+    for (int row = 0; row < picture.rows; row++) {
+        out += "\033[" + std::to_string(row + 1) + ";1H";
+        for (int col = 0; col < picture.cols; col++) {
+            Cell c = picture_cell(picture, row, col);
+            if (cell_is_tail(c)) continue;
+            if (cell_attr(c) != current) {
+                current = cell_attr(c);
+                out += colour_sequence(uint8_t(current));
+            }
+            uint8_t byte = cell_char(c);
+            if (cell_is_unicode(c))
+                cell_unicode_text(c, out);
+            else if (byte >= 0x80 && utf8_mode())
+                out += codepage_text_to_utf8(picture.codepage, std::string(1, char(byte)));
+            else
+                out += char(byte < 0x20 || byte == 0x7F ? ' ' : byte);
+        }
+    }
+    return out + "\033[0m\033[" + std::to_string(picture.row + 1) + ";" +
+           std::to_string(picture.col + 1) + "H";
+}
+
+} // namespace
+
 bool live_shell_ready() {
     return settings.subshell && term_is_open() && !subshell_program().empty() && panels;
 }
@@ -295,7 +328,12 @@ void live_shell(int side) {
     ScreenPicture picture;
     start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], "");
     term_flush();
+    bool terminal = term_is_open();
     term_suspend();
+    if (terminal) {
+        fputs(picture_sequence(picture).c_str(), stdout);
+        fflush(stdout);
+    }
     std::string directory;
     if (to_host_path(panels[side].path, directory) != 0) directory = current_host_directory();
     SubshellRun run = live_subshell(directory, picture);
