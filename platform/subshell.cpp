@@ -97,6 +97,8 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string zshrc = "if [ -n \"$__dk_zdotdir\" ]; then ZDOTDIR=\"$__dk_zdotdir\"; else unset ZDOTDIR; fi\n"
                             "[ -r \"${ZDOTDIR:-$HOME}/.zshrc\" ] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n" +
                             hook_text() + "precmd_functions=(__dk_report $precmd_functions)\n" +
+                            "__dk_history() { [[ $1 != ' __dk_go_line '* ]]; }\n"
+                            "zshaddhistory_functions=(__dk_history $zshaddhistory_functions)\n" +
                             "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; [ -n \"$__dk_c\" ] && print -s -r -- \"$__dk_c\"; "
                             "return $__dk_s; }\n";
         if (!write_file(shell.folder + "/.zshenv", zshenv) || !write_file(shell.folder + "/.zshrc", zshrc))

@@ -40,14 +40,15 @@ struct Dk {
     Term t;
     std::string prompt;
     explicit Dk(const std::string& shell = "/bin/bash", const std::string& iniText = "",
-                const std::string& moreBashrc = "") {
+                const std::string& moreRc = "") {
         mkdir((home.work + "/alpha").c_str(), 0755);
         put_file(home.home + "/.bashrc", "alias greet='echo hello-from-alias'\n"
                                          "PROMPT_COMMAND='echo user-hook >> \"$HOME/hook.txt\"'\n" +
-                                             moreBashrc);
+                                             moreRc);
         put_file(home.home + "/.zshrc", "alias greet='echo hello-from-alias'\n"
                                         "user_hook() { echo user-hook >> \"$HOME/hook.txt\"; }\n"
-                                        "precmd_functions+=(user_hook)\n");
+                                        "precmd_functions+=(user_hook)\n" +
+                                            moreRc);
         StartOptions o;
         o.argv = {DK_BINARY};
         if (!iniText.empty()) {
@@ -270,8 +271,9 @@ int rows_holding(const Term& t, const std::string& text) {
     return n;
 }
 
-TEST(Subshell, CtrlOGivesTheLiveShellAndThePanelsFollowIt) {
-    Dk dk("/bin/bash", "", "PS1='LIVE> '\n");
+TEST_P(SubshellOf, CtrlOGivesTheLiveShellAndThePanelsFollowIt) {
+    if (access(GetParam(), X_OK) != 0) GTEST_SKIP() << GetParam() << " is not installed";
+    Dk dk(GetParam(), "", "PS1='LIVE> '\n");
     put_file(dk.home.work + "/alpha/inner.txt", "inside\n");
     send(dk.t, ctrl('o'));
     ASSERT_TRUE(wait_text(dk.t, "LIVE> ", 8000));
@@ -292,7 +294,7 @@ TEST(Subshell, CtrlOGivesTheLiveShellAndThePanelsFollowIt) {
     ASSERT_TRUE(dk.file_is("alpha/v.txt", "[7]\n"));
     // The dk-typed lines are not in the shell's history; the commands are.
     dk.run("history > h.txt");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return read_file(dk.home.work + "/alpha/h.txt").find("history") != std::string::npos; }));
+    ASSERT_TRUE(wait_for(dk.t, [&] { return read_file(dk.home.work + "/alpha/h.txt").find("LIVEVAR]") != std::string::npos; }));
     std::string history = read_file(dk.home.work + "/alpha/h.txt");
     EXPECT_EQ(history.find("__dk"), std::string::npos) << history;
     EXPECT_NE(history.find("cd alpha; LIVEVAR=7"), std::string::npos) << history;
