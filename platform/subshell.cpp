@@ -65,8 +65,11 @@ std::string hook_text() {
     t += "__dk_report() { local __dk_s=$?; printf '%s %s\\0' \"$__dk_s\" \"$PWD\" >/dev/fd/" +
          std::to_string(reportFd) + "; "
          "printf '\\033]7770;%se\\007' \"$__dk_tok\"; return $__dk_s; }\n";
-    t += "__dk_go() { [ \"$1\" = \"$PWD\" ] || cd -- \"$1\"; __dk_c=; "
-         "IFS= read -r -d '' __dk_c </dev/fd/" + std::to_string(commandFd) + "; "
+    // The directory and the command come through the pipe, each ended by a
+    // NUL: no byte of them passes the terminal's line editing.
+    std::string from = " </dev/fd/" + std::to_string(commandFd) + "; ";
+    t += "__dk_go() { __dk_d=; __dk_c=; IFS= read -r -d '' __dk_d" + from +
+         "IFS= read -r -d '' __dk_c" + from + "[ \"$__dk_d\" = \"$PWD\" ] || cd -- \"$__dk_d\"; "
          "printf '\\033]7770;%ss\\007' \"$__dk_tok\"; }\n";
     return t;
 }
@@ -82,7 +85,7 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string text = "[ -r ~/.bashrc ] && . ~/.bashrc\n" + hook_text() +
                            "PROMPT_COMMAND=\"__dk_report${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n";
         // The line dk types stands in the history for the command it ran.
-        text += "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; if [ -n \"$__dk_c\" ]; then "
+        text += "__dk_go_line() { local __dk_s=$?; __dk_go; if [ -n \"$__dk_c\" ]; then "
                 "history -s -- \"$__dk_c\"; else history -d -1 2>/dev/null; fi; return $__dk_s; }\n";
         if (!write_file(rc, text)) return false;
         argv.insert(argv.end(), {"--rcfile", rc, "-i"});
@@ -97,9 +100,9 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string zshrc = "if [ -n \"$__dk_zdotdir\" ]; then ZDOTDIR=\"$__dk_zdotdir\"; else unset ZDOTDIR; fi\n"
                             "[ -r \"${ZDOTDIR:-$HOME}/.zshrc\" ] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n" +
                             hook_text() + "precmd_functions=(__dk_report $precmd_functions)\n" +
-                            "__dk_history() { [[ $1 != ' __dk_go_line '* ]]; }\n"
+                            "__dk_history() { [[ $1 != ' __dk_go_line'* ]]; }\n"
                             "zshaddhistory_functions=(__dk_history $zshaddhistory_functions)\n" +
-                            "__dk_go_line() { local __dk_s=$?; __dk_go \"$1\"; [ -n \"$__dk_c\" ] && print -s -r -- \"$__dk_c\"; "
+                            "__dk_go_line() { local __dk_s=$?; __dk_go; [ -n \"$__dk_c\" ] && print -s -r -- \"$__dk_c\"; "
                             "return $__dk_s; }\n";
         if (!write_file(shell.folder + "/.zshenv", zshenv) || !write_file(shell.folder + "/.zshrc", zshrc))
             return false;
@@ -462,9 +465,9 @@ SubshellRun talk(const std::string& command, const std::string& directory, Scree
     int status = 0;
     std::string ignored;
     take_report(status, ignored);
-    std::string handed = command + '\0';
+    std::string handed = directory + '\0' + command + '\0';
     if (!write_all(shell.commands, handed.data(), handed.size())) return finish();
-    std::string line = " __dk_go_line " + shell_quote(directory) + (live ? "\r" : "; eval \"$__dk_c\"\r");
+    std::string line = live ? " __dk_go_line\r" : " __dk_go_line; eval \"$__dk_c\"\r";
     write_all(shell.master, line.data(), line.size());
     // The command begins with the start marker; what comes before is the
     // line's echo. It ends with the end marker; the prompt comes after.

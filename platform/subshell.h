@@ -6,8 +6,9 @@
 // After each command a prompt hook (put before the user's own hooks, which
 // keep running) writes the exit status and the shell's directory to a pipe
 // of dk's, and writes a private marker to the terminal so that the command's
-// output can be told from the prompt. dk sends only a fixed line naming the
-// panel's directory as a quoted word; the command itself goes through a pipe.
+// output can be told from the prompt. dk types only a fixed line; the
+// panel's directory and the command go through a pipe, so that no byte of
+// a name passes the shell's line editing.
 #pragma once
 #include <sys/types.h>
 

@@ -173,6 +173,24 @@ TEST(Subshell, ThePanelsDirectoryReachesTheShell) {
     ASSERT_TRUE(wait_text(dk.t, dk.prompt + " ", 8000));
 }
 
+TEST(Subshell, AStrangeDirectoryNameReachesTheShellAsItIs) {
+    Dk dk;
+    // Quotes, substitutions and keys of the shell's line editing (kill line, interrupt, Enter).
+    std::string name = "zz'\x15 $(touch pwned) \x03`touch pwned2`\r";
+    ASSERT_EQ(mkdir((dk.home.work + "/" + name).c_str(), 0755), 0);
+    dk.shell_pid(); // the shell lives in the work folder
+    send_key(dk.t, Key::Down); // "..", alpha, the strange one
+    send_key(dk.t, Key::Down);
+    send_key(dk.t, Key::Enter);
+    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 23).find("pwned2`") != std::string::npos; }, 5000,
+                         "panel inside"));
+    dk.run("pwd > " + dk.home.work + "/where.txt");
+    ASSERT_TRUE(dk.file_is("where.txt", dk.home.work + "/" + name + "\n"));
+    for (const std::string& where : {dk.home.work, dk.home.work + "/" + name, dk.home.home})
+        for (const char* file : {"/pwned", "/pwned2"})
+            EXPECT_FALSE(file_exists(where + file)) << where << file;
+}
+
 TEST(Subshell, AKilledShellIsNoticedAndReplaced) {
     Dk dk;
     pid_t first = dk.shell_pid();
