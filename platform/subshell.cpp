@@ -31,8 +31,8 @@ struct Shell {
     pid_t pid = -1;
     pid_t owner = -1; // the dk process that started it
     int master = -1;
-    int report = -1;  // reading end of the pipe the shell reports through
-    int commands = -1; // writing end of the pipe the shell takes commands from
+    int report = -1;    // reading end of the pipe the shell reports through
+    int commands = -1;  // writing end of the pipe the shell takes commands from
     std::string folder; // its rc files while it starts
     std::string token;
     std::string reports; // report bytes not yet taken
@@ -41,7 +41,9 @@ struct Shell {
 
 Shell shell;
 
-std::string marker(char what) { return "\033]7770;" + shell.token + what + "\007"; }
+std::string marker(char what) {
+    return "\033]7770;" + shell.token + what + "\007";
+}
 
 std::string random_token() {
     std::random_device device;
@@ -63,13 +65,15 @@ std::string hook_text() {
     std::string t;
     t += "__dk_tok=" + shell.token + "\n";
     t += "__dk_report() { local __dk_s=$?; printf '%s %s\\0' \"$__dk_s\" \"$PWD\" >/dev/fd/" +
-         std::to_string(reportFd) + "; "
+         std::to_string(reportFd) +
+         "; "
          "printf '\\033]7770;%se\\007' \"$__dk_tok\"; return $__dk_s; }\n";
     // The directory and the command come through the pipe, each ended by a
     // NUL: no byte of them passes the terminal's line editing.
     std::string from = " </dev/fd/" + std::to_string(commandFd) + "; ";
     t += "__dk_go() { __dk_d=; __dk_c=; IFS= read -r -d '' __dk_d" + from +
-         "IFS= read -r -d '' __dk_c" + from + "[ \"$__dk_d\" = \"$PWD\" ] || cd -- \"$__dk_d\"; "
+         "IFS= read -r -d '' __dk_c" + from +
+         "[ \"$__dk_d\" = \"$PWD\" ] || cd -- \"$__dk_d\"; "
          "printf '\\033]7770;%ss\\007' \"$__dk_tok\"; }\n";
     return t;
 }
@@ -85,8 +89,9 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string text = "[ -r ~/.bashrc ] && . ~/.bashrc\n" + hook_text() +
                            "PROMPT_COMMAND=\"__dk_report${PROMPT_COMMAND:+;$PROMPT_COMMAND}\"\n";
         // The line dk types stands in the history for the command it ran.
-        text += "__dk_go_line() { local __dk_s=$?; __dk_go; if [ -n \"$__dk_c\" ]; then "
-                "history -s -- \"$__dk_c\"; else history -d -1 2>/dev/null; fi; return $__dk_s; }\n";
+        text +=
+            "__dk_go_line() { local __dk_s=$?; __dk_go; if [ -n \"$__dk_c\" ]; then "
+            "history -s -- \"$__dk_c\"; else history -d -1 2>/dev/null; fi; return $__dk_s; }\n";
         if (!write_file(rc, text)) return false;
         argv.insert(argv.end(), {"--rcfile", rc, "-i"});
     } else {
@@ -95,16 +100,20 @@ bool write_rc_files(const std::string& program, std::vector<std::string>& argv,
         std::string userDir = user ? user : "";
         std::string restore = userDir.empty() ? std::string("unset ZDOTDIR\n")
                                               : "ZDOTDIR=" + shell_quote(userDir) + "\n";
-        std::string zshenv = restore + "[ -r \"${ZDOTDIR:-$HOME}/.zshenv\" ] && . \"${ZDOTDIR:-$HOME}/.zshenv\"\n" +
-                             "__dk_zdotdir=\"${ZDOTDIR-}\"; ZDOTDIR=" + shell_quote(shell.folder) + "\n";
-        std::string zshrc = "if [ -n \"$__dk_zdotdir\" ]; then ZDOTDIR=\"$__dk_zdotdir\"; else unset ZDOTDIR; fi\n"
-                            "[ -r \"${ZDOTDIR:-$HOME}/.zshrc\" ] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n" +
-                            hook_text() + "precmd_functions=(__dk_report $precmd_functions)\n" +
-                            "__dk_history() { [[ $1 != ' __dk_go_line'* ]]; }\n"
-                            "zshaddhistory_functions=(__dk_history $zshaddhistory_functions)\n" +
-                            "__dk_go_line() { local __dk_s=$?; __dk_go; [ -n \"$__dk_c\" ] && print -s -r -- \"$__dk_c\"; "
-                            "return $__dk_s; }\n";
-        if (!write_file(shell.folder + "/.zshenv", zshenv) || !write_file(shell.folder + "/.zshrc", zshrc))
+        std::string zshenv =
+            restore + "[ -r \"${ZDOTDIR:-$HOME}/.zshenv\" ] && . \"${ZDOTDIR:-$HOME}/.zshenv\"\n" +
+            "__dk_zdotdir=\"${ZDOTDIR-}\"; ZDOTDIR=" + shell_quote(shell.folder) + "\n";
+        std::string zshrc =
+            "if [ -n \"$__dk_zdotdir\" ]; then ZDOTDIR=\"$__dk_zdotdir\"; else unset ZDOTDIR; fi\n"
+            "[ -r \"${ZDOTDIR:-$HOME}/.zshrc\" ] && . \"${ZDOTDIR:-$HOME}/.zshrc\"\n" +
+            hook_text() + "precmd_functions=(__dk_report $precmd_functions)\n" +
+            "__dk_history() { [[ $1 != ' __dk_go_line'* ]]; }\n"
+            "zshaddhistory_functions=(__dk_history $zshaddhistory_functions)\n" +
+            "__dk_go_line() { local __dk_s=$?; __dk_go; [ -n \"$__dk_c\" ] && print -s -r -- "
+            "\"$__dk_c\"; "
+            "return $__dk_s; }\n";
+        if (!write_file(shell.folder + "/.zshenv", zshenv) ||
+            !write_file(shell.folder + "/.zshrc", zshrc))
             return false;
         argv.push_back("-i");
         env.push_back("ZDOTDIR=" + shell.folder);
@@ -236,7 +245,8 @@ bool start_shell(const termios& cooked, const winsize& size, bool& cancelled, st
     if (!write_rc_files(program, argv, extra) || pipe2(reportPipe, O_CLOEXEC) != 0 ||
         pipe2(commandPipe, O_CLOEXEC) != 0 || pipe2(errorPipe, O_CLOEXEC) != 0 ||
         (shell.master = open_pty_master(slaveName, sizeof slaveName)) < 0) {
-        for (int fd : {reportPipe[0], reportPipe[1], commandPipe[0], commandPipe[1], errorPipe[0], errorPipe[1]})
+        for (int fd : {reportPipe[0], reportPipe[1], commandPipe[0], commandPipe[1], errorPipe[0],
+                       errorPipe[1]})
             if (fd >= 0) close(fd);
         drop_shell();
         return false;
@@ -298,7 +308,8 @@ bool start_shell(const termios& cooked, const winsize& size, bool& cancelled, st
             return true;
         }
         if (shell_ended()) break;
-        pollfd fds[3] = {{shell.master, POLLIN, 0}, {shell.report, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        pollfd fds[3] = {
+            {shell.master, POLLIN, 0}, {shell.report, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
         if (poll(fds, 3, 50) <= 0) continue;
         if (fds[2].revents & POLLIN && esc_typed(STDIN_FILENO, typed)) {
             cancelled = true;
@@ -345,9 +356,13 @@ std::string subshell_program() {
     return program;
 }
 
-pid_t subshell_pid() { return shell.pid; }
+pid_t subshell_pid() {
+    return shell.pid;
+}
 
-void stop_subshell() { hang_up(); }
+void stop_subshell() {
+    hang_up();
+}
 
 namespace {
 

@@ -19,8 +19,8 @@
 
 // What running one command in the shell came to.
 struct SubshellRun {
-    RunResult result;      // started false: there was no shell to run it in
-    std::string directory; // the shell's directory afterwards ("" when not told)
+    RunResult result;       // started false: there was no shell to run it in
+    std::string directory;  // the shell's directory afterwards ("" when not told)
     bool cancelled = false; // Esc or a deadline before the command began: not run
     bool ended = false;     // the shell ended during the command
     bool replaced = false;  // an earlier shell had ended: this is a new one

@@ -104,7 +104,8 @@ TEST_P(SubshellOf, VariablesAliasesAndFunctionsLast) {
     EXPECT_NE(read_file(dk.home.home + "/hook.txt").find("user-hook"), std::string::npos);
     // The rc files dk wrote for the shell's start are gone.
     for (const auto& entry : std::filesystem::directory_iterator(dk.home.root))
-        EXPECT_EQ(entry.path().filename().string().rfind("dk-shell.", 0), std::string::npos) << entry.path();
+        EXPECT_EQ(entry.path().filename().string().rfind("dk-shell.", 0), std::string::npos)
+            << entry.path();
 }
 
 TEST_P(SubshellOf, CdInAFunctionMovesThePanelAndTheStatusIsKept) {
@@ -116,10 +117,10 @@ TEST_P(SubshellOf, CdInAFunctionMovesThePanelAndTheStatusIsKept) {
     ASSERT_TRUE(dk.file_is("alpha/status.txt", "1\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Shells, SubshellOf, ::testing::Values("/bin/bash", "/usr/bin/zsh"),
-                         [](const auto& info) {
-                             return std::string(info.param).substr(std::string(info.param).rfind('/') + 1);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Shells, SubshellOf, ::testing::Values("/bin/bash", "/usr/bin/zsh"), [](const auto& info) {
+        return std::string(info.param).substr(std::string(info.param).rfind('/') + 1);
+    });
 
 TEST(Subshell, OutputGoesBeneathThePanelsWithoutThePrompt) {
     Dk dk;
@@ -134,7 +135,8 @@ TEST(Subshell, OutputGoesBeneathThePanelsWithoutThePrompt) {
     EXPECT_EQ(raw.find("__dk"), std::string::npos) << raw;
     EXPECT_EQ(raw.find("\x1b]7770"), std::string::npos);
     send(dk.t, ctrl('o'));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "╔"); }, 5000, "panels off"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "╔"); }, 5000, "panels off"));
     ASSERT_TRUE(wait_text(dk.t, dk.prompt + "echo out-"));
     int row = 0;
     while (row < 25 && row_text(dk.t, row).rfind("out-42", 0) != 0)
@@ -153,9 +155,12 @@ TEST(Subshell, CdInACompoundCommandMovesThePanel) {
     ASSERT_TRUE(wait_text(dk.t, "here.txt"));
     // The shell is there too: a relative name is found from it.
     dk.run("pwd > where.txt");
-    ASSERT_TRUE(wait_for(dk.t, [&] {
-        return read_file(dk.home.work + "/deep/er/where.txt") == dk.home.work + "/deep/er\n";
-    }, 8000, "where.txt"));
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            return read_file(dk.home.work + "/deep/er/where.txt") == dk.home.work + "/deep/er\n";
+        },
+        8000, "where.txt"));
 }
 
 TEST(Subshell, ThePanelsDirectoryReachesTheShell) {
@@ -165,10 +170,13 @@ TEST(Subshell, ThePanelsDirectoryReachesTheShell) {
     ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
     dk.run("pwd > where.txt; cd - > /dev/null; pwd >> alpha/where.txt");
     // The second pwd shows where the shell was before: in the work folder.
-    ASSERT_TRUE(wait_for(dk.t, [&] {
-        return read_file(dk.home.work + "/alpha/where.txt") ==
-               dk.home.work + "/alpha\n" + dk.home.work + "\n";
-    }, 8000, "where.txt"));
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            return read_file(dk.home.work + "/alpha/where.txt") ==
+                   dk.home.work + "/alpha\n" + dk.home.work + "\n";
+        },
+        8000, "where.txt"));
     // And the panel followed that cd back.
     ASSERT_TRUE(wait_text(dk.t, dk.prompt + " ", 8000));
 }
@@ -178,12 +186,13 @@ TEST(Subshell, AStrangeDirectoryNameReachesTheShellAsItIs) {
     // Quotes, substitutions and keys of the shell's line editing (kill line, interrupt, Enter).
     std::string name = "zz'\x15 $(touch pwned) \x03`touch pwned2`\r";
     ASSERT_EQ(mkdir((dk.home.work + "/" + name).c_str(), 0755), 0);
-    dk.shell_pid(); // the shell lives in the work folder
+    dk.shell_pid();            // the shell lives in the work folder
     send_key(dk.t, Key::Down); // "..", alpha, the strange one
     send_key(dk.t, Key::Down);
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 23).find("pwned2`") != std::string::npos; }, 5000,
-                         "panel inside"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return row_text(dk.t, 23).find("pwned2`") != std::string::npos; }, 5000,
+        "panel inside"));
     dk.run("pwd > " + dk.home.work + "/where.txt");
     ASSERT_TRUE(dk.file_is("where.txt", dk.home.work + "/" + name + "\n"));
     for (const std::string& where : {dk.home.work, dk.home.work + "/" + name, dk.home.home})
@@ -196,7 +205,8 @@ TEST(Subshell, AKilledShellIsNoticedAndReplaced) {
     pid_t first = dk.shell_pid();
     ASSERT_GT(first, 0);
     kill(first, SIGKILL);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return process_gone(first); }, 5000, "shell gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return process_gone(first); }, 5000, "shell gone"));
     dk.run("echo again > again.txt");
     ASSERT_TRUE(dk.file_is("again.txt", "again\n"));
     send(dk.t, ctrl('o'));
@@ -212,8 +222,10 @@ TEST(Subshell, ExitTypedEndsTheShellAndTheNextCommandGetsANewOne) {
     Dk dk;
     pid_t first = dk.shell_pid();
     dk.run("exit");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return process_gone(first); }, 5000, "shell gone"));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); }));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return process_gone(first); }, 5000, "shell gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); }));
     send(dk.t, ctrl('o'));
     ASSERT_TRUE(wait_text(dk.t, "[the shell ended"));
     EXPECT_FALSE(screen_contains(dk.t, "did not take the command"));
@@ -227,10 +239,12 @@ TEST(Subshell, NoShellOrJobIsLeftWhenDkEnds) {
     Dk dk;
     pid_t shell = dk.shell_pid();
     dk.run("sleep 300 & echo $! > job.txt");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !read_file(dk.home.work + "/job.txt").empty(); }, 8000));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !read_file(dk.home.work + "/job.txt").empty(); }, 8000));
     pid_t job = pid_t(atoi(read_file(dk.home.work + "/job.txt").c_str()));
     ASSERT_GT(job, 0);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); }));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); }));
     send_key(dk.t, Key::F10);
     ASSERT_TRUE(wait_text(dk.t, "Are you sure"));
     send_key(dk.t, Key::Enter);
@@ -263,10 +277,12 @@ TEST(Subshell, ATerminalQueryFromTheRcFileIsAnswered) {
 TEST(Subshell, EscWhileTheShellStartsGivesUp) {
     Dk dk("/bin/bash", "", "sleep 30\n");
     dk.run("echo ran > ran.txt");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !private_mode(dk.t, 1049); }, 5000, "normal screen"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !private_mode(dk.t, 1049); }, 5000, "normal screen"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); },
-                         2000, "dk back at once"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "10Quit"); }, 2000,
+        "dk back at once"));
     send(dk.t, ctrl('o'));
     ASSERT_TRUE(wait_text(dk.t, "[the shell did not take the command"));
     EXPECT_FALSE(file_exists(dk.home.work + "/ran.txt"));
@@ -276,7 +292,8 @@ TEST(Subshell, AShellThatNeverReachesItsPromptIsGivenUp) {
     Dk dk("/bin/bash", "", "sleep 30\n");
     dk.run("echo ran > ran.txt");
     // After the start-up deadline the command runs on its own.
-    ASSERT_TRUE(wait_for(dk.t, [&] { return file_exists(dk.home.work + "/ran.txt"); }, 9000, "ran.txt"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return file_exists(dk.home.work + "/ran.txt"); }, 9000, "ran.txt"));
     ASSERT_TRUE(dk.file_is("ran.txt", "ran\n"));
     send(dk.t, ctrl('o'));
     ASSERT_TRUE(wait_text(dk.t, "[no shell could be started"));
@@ -297,14 +314,17 @@ TEST_P(SubshellOf, CtrlOGivesTheLiveShellAndThePanelsFollowIt) {
     ASSERT_TRUE(wait_text(dk.t, "LIVE> ", 8000));
     EXPECT_FALSE(screen_contains(dk.t, "╔"));
     send_text(dk.t, "cd alpha; LIVEVAR=7\r");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return rows_holding(dk.t, "LIVE> ") == 2; }, 5000, "second prompt"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return rows_holding(dk.t, "LIVE> ") == 2; }, 5000, "second prompt"));
     // A full-screen program has the terminal and its keys.
     send_text(dk.t, "less inner.txt\r");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "inside"); },
-                         5000, "less"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return private_mode(dk.t, 1049) && screen_contains(dk.t, "inside"); }, 5000,
+        "less"));
     send_text(dk.t, "q");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !private_mode(dk.t, 1049) && rows_holding(dk.t, "LIVE> ") == 3; },
-                         5000, "third prompt"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !private_mode(dk.t, 1049) && rows_holding(dk.t, "LIVE> ") == 3; }, 5000,
+        "third prompt"));
     send(dk.t, ctrl('o'));
     ASSERT_TRUE(wait_text(dk.t, "╔"));
     ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
@@ -312,7 +332,9 @@ TEST_P(SubshellOf, CtrlOGivesTheLiveShellAndThePanelsFollowIt) {
     ASSERT_TRUE(dk.file_is("alpha/v.txt", "[7]\n"));
     // The dk-typed lines are not in the shell's history; the commands are.
     dk.run("history > h.txt");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return read_file(dk.home.work + "/alpha/h.txt").find("LIVEVAR]") != std::string::npos; }));
+    ASSERT_TRUE(wait_for(dk.t, [&] {
+        return read_file(dk.home.work + "/alpha/h.txt").find("LIVEVAR]") != std::string::npos;
+    }));
     std::string history = read_file(dk.home.work + "/alpha/h.txt");
     EXPECT_EQ(history.find("__dk"), std::string::npos) << history;
     EXPECT_NE(history.find("cd alpha; LIVEVAR=7"), std::string::npos) << history;
