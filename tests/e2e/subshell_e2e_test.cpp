@@ -342,3 +342,39 @@ TEST_P(SubshellOf, CtrlOGivesTheLiveShellAndThePanelsFollowIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Subshell, CtrlZInTheLiveShellStopsTheJobNotDkAndTheJobIsHungUpAtTheEnd) {
+    Dk dk("/bin/bash", "", "PS1='LIVE> '\n");
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, "LIVE> ", 8000));
+    send_text(dk.t, "sleep 300\r");
+    ASSERT_TRUE(wait_quiet(dk.t, 200)); // sleep has the terminal
+    send(dk.t, ctrl('z'));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return rows_holding(dk.t, "LIVE> ") == 2; }, 5000, "prompt after Ctrl-Z"));
+    EXPECT_TRUE(screen_contains(dk.t, "Stopped"));
+    send_text(dk.t, "jobs -p > job.txt\r");
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !read_file(dk.home.work + "/job.txt").empty(); }, 5000, "job.txt"));
+    pid_t job = pid_t(atoi(read_file(dk.home.work + "/job.txt").c_str()));
+    ASSERT_GT(job, 0);
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return rows_holding(dk.t, "LIVE> ") == 3; }, 5000, "third prompt"));
+    send(dk.t, ctrl('o'));
+    ASSERT_TRUE(wait_text(dk.t, "10Quit"));
+    send_key(dk.t, Key::F10);
+    ASSERT_TRUE(wait_text(dk.t, "Are you sure"));
+    send_key(dk.t, Key::Enter);
+    EXPECT_EQ(wait_exit(dk.t), 0);
+    bool gone = false;
+    for (int i = 0; i < 200 && !gone; i++) {
+        gone = process_gone(job);
+        if (!gone) usleep(20000);
+    }
+    EXPECT_TRUE(gone) << "job " << job;
+    if (!gone) kill(job, SIGKILL);
+}
+
+} // namespace
