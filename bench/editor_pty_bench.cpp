@@ -8,6 +8,8 @@
 //         quiet=MS     until the program has been silent for MS milliseconds
 //         mark         starts counting output bytes
 //         count=NAME   prints "NAME=<bytes since mark>"
+//         clock        starts a stopwatch
+//         lap=NAME     prints "NAME=<milliseconds since clock>"
 //         exit         waits for the program to end
 // Prints "time_ms=<start to exit>" at the end. Device attribute queries are
 // answered as an xterm would, so that no program waits for a reply.
@@ -36,6 +38,7 @@ size_t stepStart = 0;   // where the current step's search begins
 size_t markAt = 0;      // where counting began
 size_t answered = 0;    // queries answered up to here
 Clock::time_point lastOutput = Clock::now();
+Clock::time_point stopwatch = Clock::now(); // set by the "clock" step
 
 std::string unescape(const std::string& s) {
     std::string out;
@@ -182,6 +185,11 @@ int main(int argc, char** argv) {
             markAt = output.size();
         } else if (step.rfind("count=", 0) == 0) {
             printf("%s=%zu\n", step.c_str() + 6, output.size() - markAt);
+        } else if (step == "clock") {
+            stopwatch = Clock::now();
+        } else if (step.rfind("lap=", 0) == 0) {
+            printf("%s=%.2f\n", step.c_str() + 4,
+                   std::chrono::duration<double, std::milli>(Clock::now() - stopwatch).count());
         } else if (step == "exit") {
             status = wait_exit();
         }

@@ -10,13 +10,16 @@
 #include "config/settings.h"
 #include "core/commands.h"
 #include "core/strings.h"
+#include "core/utf8.h"
 #include "panels/directory.h"
 #include "panels/navigate.h"
+#include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/pty_run.h"
 #include "platform/screen_picture.h"
+#include "platform/subshell.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -91,6 +94,13 @@ void start_picture(ScreenPicture& picture, uint8_t colour, const std::string& ec
     }
     picture.row = std::max(0, rows - 1);
     picture.col = 0;
+}
+
+// The panel goes where the shell's directory went.
+void follow_shell(int side, const std::string& directory) {
+    std::string host, program;
+    if (directory.empty() || (to_host_path(panels[side].path, host) == 0 && host == directory)) return;
+    if (to_program_path(directory, program)) change_to(side, program);
 }
 
 // The echo line for the terminal: control characters of names are shown, not obeyed.
@@ -229,13 +239,31 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
         if (!echo.empty()) printf("%s\n", printable(echo).c_str());
         fflush(stdout);
     }
-    RunResult r = terminal ? run_on_pty(command, picture) : RunResult();
+    RunResult r;
+    SubshellRun shellRun;
+    bool inShell = terminal && settings.subshell && !subshell_program().empty();
+    std::string note;
+    if (inShell) {
+        std::string directory;
+        if (to_host_path(panels[side].path, directory) != 0) directory = current_host_directory();
+        shellRun = run_in_subshell(command, directory, picture);
+        r = shellRun.result;
+        if (shellRun.replaced) note += "\n[the shell had ended: a new one was started]";
+        if (shellRun.ended) note += "\n[the shell ended: a new one starts with the next command]";
+        if (shellRun.cancelled) {
+            note += "\n[the shell did not take the command: it was not run]";
+            r.started = true;
+        } else if (!r.started) {
+            note += "\n[no shell could be started: the command ran on its own]";
+        }
+    }
+    if (!r.started && terminal) r = run_on_pty(command, picture);
     if (!r.started) r = command_runner(command);
     outcome.started = r.started;
     outcome.error = r.error;
     outcome.exitCode = r.exitCode;
     outcome.signal = r.signal;
-    std::string after;
+    std::string after = note.empty() ? note : note + "\n";
     if (r.started && r.signal != 0)
         after += "\n[ended by signal " + std::to_string(r.signal) + "]\n";
     if (!echo.empty()) after += "\n\n";
@@ -250,6 +278,7 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     query_video_mode();
     // The last two rows stay the command line's and the key bar's.
     put_panels_back(picture, side, clockWasOpen);
+    follow_shell(side, shellRun.directory);
     if (!r.started) {
         char code[32];
         snprintf(code, sizeof code, " (error %d)", r.error);
@@ -257,6 +286,69 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
         message_box("Cannot run the command processor", line2.c_str(), 0);
     }
     return outcome;
+}
+
+namespace {
+
+// What makes the terminal's screen show the picture, colours and cursor too:
+// echo lines of commands run elsewhere stand only in the picture.
+std::string picture_sequence(const ScreenPicture& picture) {
+    std::string out = "\033[0m\033[H\033[2J";
+    int current = -1;
+    for (int row = 0; row < picture.rows; row++) {
+        out += "\033[" + std::to_string(row + 1) + ";1H";
+        for (int col = 0; col < picture.cols; col++) {
+            Cell c = picture_cell(picture, row, col);
+            if (cell_is_tail(c)) continue;
+            if (cell_attr(c) != current) {
+                current = cell_attr(c);
+                out += colour_sequence(uint8_t(current));
+            }
+            uint8_t byte = cell_char(c);
+            if (cell_is_unicode(c))
+                cell_unicode_text(c, out);
+            else if (byte >= 0x80 && utf8_mode())
+                out += codepage_text_to_utf8(picture.codepage, std::string(1, char(byte)));
+            else
+                out += char(byte < 0x20 || byte == 0x7F ? ' ' : byte);
+        }
+    }
+    return out + "\033[0m\033[" + std::to_string(picture.row + 1) + ";" +
+           std::to_string(picture.col + 1) + "H";
+}
+
+} // namespace
+
+bool live_shell_ready() {
+    return settings.subshell && term_is_open() && !subshell_program().empty() && panels;
+}
+
+void live_shell(int side) {
+    bool clockWasOpen = take_panels_down();
+    ScreenPicture picture;
+    start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], "");
+    term_flush();
+    bool terminal = term_is_open();
+    term_suspend();
+    if (terminal) {
+        fputs(picture_sequence(picture).c_str(), stdout);
+        fflush(stdout);
+    }
+    std::string directory;
+    if (to_host_path(panels[side].path, directory) != 0) directory = current_host_directory();
+    SubshellRun run = live_subshell(directory, picture);
+    std::string after = "\n";
+    if (run.replaced) after += "[the shell had ended: a new one was started]\n";
+    if (run.ended) after += "[the shell ended: a new one starts with the next command]\n";
+    if (run.cancelled || !run.result.started) after += "[no shell could be had]\n";
+    fputs((after + "\033[0m").c_str(), stdout);
+    fflush(stdout);
+    for (char c : after)
+        picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
+    term_resume();
+    query_video_mode();
+    put_panels_back(picture, side, clockWasOpen);
+    follow_shell(side, run.directory);
 }
 
 int run_command(const std::string& command, int side, const std::string& echo) {

@@ -41,6 +41,12 @@ std::string resolve_cd(const char* argument, const Panel& panel);
 // within half the screen, or with "pathprompt" off only its drive (its
 // directory's own name in the host form).
 std::string prompt_text(const Panel& p);
+// True when Ctrl-O gives the living shell: the setting is on, the terminal
+// open and $SHELL one that can live behind the panels.
+bool live_shell_ready();
+// The terminal goes to the living shell in panel side's directory until
+// Ctrl-O at its prompt; the panel then follows the shell's directory.
+void live_shell(int side);
 // "vcd": chooses a directory for panel side through the result file.
 void visual_cd(const std::string& command, int side);
 

@@ -83,6 +83,7 @@ const char* const path_style_names[] = {"host", "drive"};
 const Directive hostDirectives[] = {
     name_of("pathstyle", &Settings::pathstyle, path_style_names, 2),
     on_off("history", &Settings::history),
+    on_off("subshell", &Settings::subshell),
     {"typecolours", Kind::TypeColours},
 };
 

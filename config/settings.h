@@ -90,6 +90,7 @@ struct Settings {
     bool pathprompt = true;                  // the prompt shows the current path
     int32_t pathstyle = 0;                   // PATH_STYLE_HOST or PATH_STYLE_DRIVE
     bool history = true;                     // the command history is kept across runs
+    bool subshell = true;                    // commands run in one shell that lives as long as dk
     bool pmclip = true;                      // the editor uses the desktop clipboard
     int16_t saver = 0;                       // idle minutes before the screen saver; 0 = never
     int16_t scrolldelay = 0;                 // ms between steps of mouse scrolling

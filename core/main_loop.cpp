@@ -506,6 +506,12 @@ void handle_key(KeyCode key, InputEvent& ev) {
         toggle_panel(1 - loop.active);
         return;
     case 15: // Ctrl-O
+        if (live_shell_ready()) {
+            live_shell(loop.active);
+            activate();
+            set_level(2);
+            return;
+        }
         panels_on_off();
         if (!panels[loop.active].showing && panels[1 - loop.active].showing) loop.active = 1 - loop.active;
         activate();

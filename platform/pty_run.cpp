@@ -15,9 +15,7 @@
 
 #include "platform/errors.h"
 
-namespace {
-
-int64_t now_ms() {
+int64_t monotonic_ms() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
@@ -39,14 +37,25 @@ bool write_all(int fd, const char* data, size_t n) {
     return true;
 }
 
-// In the child: a session on the pseudo-terminal, then the command processor.
-[[noreturn]] void exec_on_slave(const char* slaveName, const termios& cooked, const winsize& size,
-                                const std::vector<std::string>& argv, int errorFd) {
+int open_pty_master(char* slaveName, size_t size) {
+    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0) return -1;
+    if (grantpt(master) != 0 || unlockpt(master) != 0 || ptsname_r(master, slaveName, size) != 0) {
+        int err = errno;
+        close(master);
+        errno = err;
+        return -1;
+    }
+    return master;
+}
+
+void exec_on_slave(const char* slaveName, const termios& cooked, const winsize& size,
+                   const std::vector<std::string>& argv, char* const* envp, bool ignoreHangup,
+                   int errorFd) {
     for (int sig :
          {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGTERM, SIGWINCH})
         signal(sig, SIG_DFL);
-    // Background programs outlive the pseudo-terminal, as they would the shell.
-    signal(SIGHUP, SIG_IGN);
+    signal(SIGHUP, ignoreHangup ? SIG_IGN : SIG_DFL);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -64,15 +73,16 @@ bool write_all(int fd, const char* data, size_t n) {
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        execvp(args[0], args.data());
+        if (envp)
+            execvpe(args[0], args.data(), envp);
+        else
+            execvp(args[0], args.data());
     }
     int err = errno;
     ssize_t ignored = write(errorFd, &err, sizeof err);
     (void)ignored;
     _exit(127);
 }
-
-} // namespace
 
 RunResult run_on_pty(const std::string& command, ScreenPicture& picture) {
     RunResult r;
@@ -87,12 +97,10 @@ RunResult run_on_pty(const std::string& command, ScreenPicture& picture) {
         size.ws_row = uint16_t(picture.rows);
         size.ws_col = uint16_t(picture.cols);
     }
-    int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     char slaveName[128];
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 ||
-        ptsname_r(master, slaveName, sizeof slaveName) != 0) {
+    int master = open_pty_master(slaveName, sizeof slaveName);
+    if (master < 0) {
         r.error = error_from_errno(errno);
-        if (master >= 0) close(master);
         return r;
     }
     int pipefd[2];
@@ -112,7 +120,8 @@ RunResult run_on_pty(const std::string& command, ScreenPicture& picture) {
     if (pid == 0) {
         close(master);
         close(pipefd[0]);
-        exec_on_slave(slaveName, cooked, size, argv, pipefd[1]);
+        // Background programs outlive the pseudo-terminal, as they would the shell.
+        exec_on_slave(slaveName, cooked, size, argv, nullptr, true, pipefd[1]);
     }
     close(pipefd[1]);
     int err = 0;
@@ -152,10 +161,10 @@ RunResult run_on_pty(const std::string& command, ScreenPicture& picture) {
                 kill(pid, SIGCONT); // no job control here
             } else if (w == pid) {
                 exited = true;
-                deadline = now_ms() + 250;
+                deadline = monotonic_ms() + 250;
             }
         }
-        if (exited && (!masterOpen || now_ms() > deadline)) break;
+        if (exited && (!masterOpen || monotonic_ms() > deadline)) break;
         pollfd fds[2] = {{masterOpen ? master : -1, POLLIN, 0}, {exited ? -1 : in, POLLIN, 0}};
         int n = poll(fds, 2, exited ? 20 : 50);
         if (n < 0 && errno != EINTR) break;

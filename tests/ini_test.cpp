@@ -111,6 +111,7 @@ TEST_F(IniTest, DirectiveValues) {
         {"AutoSave=ON", [] { return settings.autosave; }, "names and on ignore case"},
         {"pathprompt=yes", [] { return !settings.pathprompt; }, "anything but on is off"},
         {"clock = on ", [] { return settings.clock; }, "blanks around name and value"},
+        {"subshell=off", [] { return !settings.subshell; }, "a host setting"},
         {"timemode=24", [] { return settings.timemode == 24; }, "24"},
         {"timemode=12h", [] { return settings.timemode == 12; }, "12h"},
         {"timemode=24h", [] { return settings.timemode == 12; }, "24h is not 24"},
@@ -364,6 +365,17 @@ TEST_F(IniTest, RoundTripGivesTheSameSettings) {
     EXPECT_EQ(read_file(ini), firstFile);
     EXPECT_EQ(firstFile.rfind("*.txt: e !f\n[a-c]*.doc: view !f: !p\n\nautosave=on\n", 0), 0u);
     EXPECT_NE(firstFile.find("\n\nd0=C:\\\nd9=E:\\deep\\path\n"), std::string::npos);
+}
+
+TEST_F(IniTest, HostSettingIsWrittenOnlyOffItsDefault) {
+    ASSERT_TRUE(settings.subshell);
+    EXPECT_EQ(settings_text().find("subshell"), std::string::npos);
+    settings.subshell = false;
+    ASSERT_TRUE(save_settings_to(ini));
+    EXPECT_NE(read_file(ini).find("\nsubshell=off\n"), std::string::npos);
+    settings.subshell = true;
+    load_settings_from(ini, false);
+    EXPECT_FALSE(settings.subshell);
 }
 
 TEST_F(IniTest, DefaultsRoundTrip) {
