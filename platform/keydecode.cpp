@@ -67,7 +67,9 @@ struct CsiSeq {
     int subs[8];     // sub-parameters present per parameter
 
     int get(int i, int sub = 0, int dflt = -1) const {
-        if (i >= count || sub >= subs[i] || value[i][sub] < 0) return dflt;
+        if (i < 0 || i >= count || i >= 8 || sub < 0 || sub >= subs[i] || sub >= 8 ||
+            value[i][sub] < 0)
+            return dflt;
         return value[i][sub];
     }
 };
@@ -110,7 +112,7 @@ DecodeResult parse_csi(ByteSource& s, CsiSeq& q) {
             if (param < 8 && sub < 8) q.subs[param] = std::max(q.subs[param], sub + 1);
         } else if (c == ';') {
             any = true;
-            if (param < 8) q.subs[param] = std::max(q.subs[param], sub + 1);
+            if (param < 8) q.subs[param] = std::max(q.subs[param], std::min(sub + 1, 8));
             param++, sub = 0;
             if (param < 8) q.subs[param] = 1;
         } else if (c == '$') {
@@ -306,7 +308,8 @@ void kitty_key(InputDecoder& d, const CsiSeq& q, int extraMods, std::vector<Term
     if (event == EVENT_RELEASE) return;
     uint32_t text[8];
     int ntext = 0;
-    for (int i = 0; i < q.subs[2] && q.count > 2 && ntext < 8; i++)
+    // Only the sub-parameters stored: a sequence may name more than it holds.
+    for (int i = 0; i < q.subs[2] && i < 8 && q.count > 2 && ntext < 8; i++)
         if (q.value[2][i] > 0) text[ntext++] = uint32_t(q.value[2][i]);
     if (code == 0) { // text without a known key
         for (int i = 0; i < ntext; i++)

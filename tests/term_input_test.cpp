@@ -381,3 +381,22 @@ TEST(TermKeyDecode, TheEditorsUndoRedoReplaceAndGoToKeys) {
         {"ctrl-g", {{"\x07", 0}}, {K(0x07, 0x22, CT)}},
     });
 }
+
+namespace {
+
+// Found by fuzzing: a key report whose text parameter has more sub-parameters
+// than a sequence holds read past them.
+TEST(KeyDecoder, ManySubParametersStayWithinTheSequence) {
+    InputDecoder d;
+    std::string many = "\x1b[97;1;" + std::string(12, ':') + "98u";
+    std::vector<TermInput> out;
+    input_feed(d, reinterpret_cast<const uint8_t*>(many.data()), many.size(), 0, out);
+    std::string crash = std::string("\x1b[;11;5m\x1b[689;") + std::string(12, ':') + ";" +
+                        std::string(30, ':') + "5;u\x1b[;11;5::::3u\x1b[A";
+    input_feed(d, reinterpret_cast<const uint8_t*>(crash.data()), crash.size(), 10, out);
+    bool up = false;
+    for (const TermInput& in : out) up = up || (in.kind == INPUT_KEY && in.key.scan == 0x48);
+    EXPECT_TRUE(up) << "the cursor key after them still comes through";
+}
+
+} // namespace
