@@ -4,6 +4,8 @@
 # are cores. Stops with status 1 when any target finds an input that faults,
 # printing the input.
 #   scripts/fuzz.sh [seconds per target, default 20] [target ...]
+# DK_FUZZ_SEED fixes libFuzzer's seed (the CI run uses one, so that a run can
+# be repeated); without it every run explores from a new seed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 secs=${1:-20}
@@ -29,7 +31,9 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 run_one() {
   local t=$1
   mkdir -p "$out/$t.corpus"
-  if build-fuzz/fuzz_"$t" -max_total_time="$secs" -timeout=10 -print_final_stats=1 \
+  local seed=()
+  [ -n "${DK_FUZZ_SEED:-}" ] && seed=(-seed="$DK_FUZZ_SEED")
+  if build-fuzz/fuzz_"$t" "${seed[@]}" -max_total_time="$secs" -timeout=10 -print_final_stats=1 \
       -artifact_prefix="$out/$t-" "$out/$t.corpus" "fuzz/corpus/$t" >"$out/$t.log" 2>&1; then
     echo "$t: $(sed -n 's/^stat::number_of_executed_units: *//p' "$out/$t.log") executions in ${secs} s"
   else

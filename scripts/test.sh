@@ -11,4 +11,4 @@ export LSAN_OPTIONS=suppressions=$PWD/scripts/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd build-test && ctest --output-on-failure -j"$(nproc)" --timeout 300)
 # Every fuzz target for a short while from its seeds (scripts/fuzz.sh SECONDS for longer runs).
-scripts/fuzz.sh "${DK_FUZZ_SECONDS:-20}"
+DK_FUZZ_SEED=${DK_FUZZ_SEED:-1} scripts/fuzz.sh "${DK_FUZZ_SECONDS:-20}"
