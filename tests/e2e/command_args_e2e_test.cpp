@@ -99,11 +99,17 @@ TEST(KeptHistory, YesterdaysCommandsAreThereAfterARestart) {
     {
         Term t;
         start_in(t, home);
-        for (const char* c : {"echo first > one.txt", " echo private > two.txt"}) {
-            send_text(t, c);
+        // Each command once the one before has run and the panels are back.
+        const char* commands[][2] = {{"echo first > one.txt", "one.txt"},
+                                     {" echo private > two.txt", "two.txt"}};
+        for (const auto& c : commands) {
+            send_text(t, c[0]);
             send_key(t, Key::Enter);
+            ASSERT_TRUE(wait_for(t, [&] { return file_exists(home.work + "/" + c[1]); })) << c[0];
+            ASSERT_TRUE(wait_text(t, "10Quit"));
+            ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 23).find("echo") == std::string::npos; }))
+                << screen_dump(t);
         }
-        ASSERT_TRUE(wait_for(t, [&] { return file_exists(home.work + "/two.txt"); }));
         quit(t);
     }
     Term t;
