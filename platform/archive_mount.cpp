@@ -29,20 +29,6 @@ bool ends_with_nocase(const std::string& s, const char* suffix) {
     return true;
 }
 
-std::string find_program(const char* name) {
-    const char* path = std::getenv("PATH");
-    std::string dirs = path ? path : "/usr/local/bin:/usr/bin:/bin";
-    size_t at = 0;
-    while (at <= dirs.size()) {
-        size_t end = dirs.find(':', at);
-        if (end == std::string::npos) end = dirs.size();
-        std::string candidate = dirs.substr(at, end - at) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        at = end + 1;
-    }
-    return "";
-}
-
 // Runs argv with stdin and stdout/stderr on /dev/null; its exit status, or -1
 // when it could not be run or did not end within timeoutMs (then it is killed).
 int run_quietly(const std::vector<std::string>& argv, int timeoutMs) {

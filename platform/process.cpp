@@ -27,20 +27,6 @@ bool is_executable_file(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// A program name as exec would find it: a path with a slash, else along PATH; "" when none.
-std::string find_program(const std::string& name) {
-    if (name.empty()) return "";
-    if (name.find('/') != std::string::npos) return is_executable_file(name) ? name : "";
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
-    std::string dir;
-    while (std::getline(dirs, dir, ':')) {
-        std::string full = (dir.empty() ? "." : dir) + "/" + name;
-        if (is_executable_file(full)) return full;
-    }
-    return "";
-}
-
 std::string env_or_empty(const char* name) {
     const char* v = std::getenv(name);
     return v ? v : "";
@@ -97,6 +83,20 @@ std::string terminal_emulator() {
 }
 
 } // namespace
+
+// A program name as exec would find it: a path with a slash, else along PATH; "" when none.
+std::string find_program(const std::string& name) {
+    if (name.empty()) return "";
+    if (name.find('/') != std::string::npos) return is_executable_file(name) ? name : "";
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/local/bin:/usr/bin:/bin");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        std::string full = (dir.empty() ? "." : dir) + "/" + name;
+        if (is_executable_file(full)) return full;
+    }
+    return "";
+}
 
 CommandProcessor command_processor() {
     CommandProcessor p;

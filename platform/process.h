@@ -80,6 +80,8 @@ bool query_memory(MemoryInfo& info);
 bool parse_meminfo(const std::string& text, MemoryInfo& info);
 // Host directory holding the running program.
 std::string executable_directory();
+// A program name as exec would find it: a path with a slash, else along PATH; "" when none.
+std::string find_program(const std::string& name);
 // Where one of the program's data files is: beside the program (the build tree
 // and a private copy), else in ../share/dk (an installed program); the first
 // when it is in neither.
