@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/main_loop.h"
 #include "core/pool.h"
 #include "core/strings.h"

@@ -28,3 +28,10 @@ void recall_history(char* line, int& cursor, int& position, int step);
 // Ctrl-Enter: the text before the cursor as a prefix, searched from the
 // recall position towards older commands; the cursor stays after the prefix.
 void complete_from_history(char* line, int& cursor, int& position);
+
+// Alt-F8: history window; returns the redraw level.
+int history_window(char* line, int& cursor);
+// Ctrl-E / Ctrl-X: recall the next older (step +1) or newer (-1) command.
+void history_recall(char* line, int& cursor, int& position, int step);
+// Ctrl-J with a word left of the cursor: complete from the history.
+void history_complete(char* line, int& cursor);

@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "commands/history.h"
+#include "commands/run.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/main_loop.h"
+#include "help/help.h"
 #include "panels/panel.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
