@@ -502,7 +502,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
         set_level(1);
         return;
     case KEY_ALT_F8:
-        loop.redrawLevel = history_window(loop.line, loop.cursor);
+        loop.redrawLevel = history_window(loop.line, loop.cursor, loop.active);
         return;
     case KEY_ALT_F9:
         toggle_ega_lines();
@@ -675,7 +675,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
     }
     case 10: { // Ctrl-J
         if (loop.cursor > 0 && is_word_char(loop.line[loop.cursor - 1])) {
-            history_complete(loop.line, loop.cursor);
+            complete_from_history(loop.line, loop.cursor, loop.historyPosition);
             set_level(1);
             return;
         }
