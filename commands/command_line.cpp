@@ -9,7 +9,6 @@
 #include "commands/run.h"
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/archives.h"
 #include "panels/directory.h"

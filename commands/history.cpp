@@ -6,8 +6,6 @@
 #include <strings.h>
 
 #include "config/settings.h"
-#include "core/commands.h"
-#include "core/main_loop.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "platform/hostfile.h"
@@ -144,8 +142,4 @@ void complete_from_history(char* line, int& cursor, int& position) {
 
 void history_recall(char* line, int& cursor, int& position, int step) {
     recall_history(line, cursor, position, step);
-}
-
-void history_complete(char* line, int& cursor) {
-    complete_from_history(line, cursor, loop.historyPosition);
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 constexpr int HISTORY_SIZE = 500;
+// Characters a command line holds.
+constexpr int COMMAND_LINE_MAX = 512;
 
 // Remembers a command (a repeat of the newest one is not stored again).
 void history_add(const char* command);
@@ -28,3 +30,10 @@ void recall_history(char* line, int& cursor, int& position, int step);
 // Ctrl-Enter: the text before the cursor as a prefix, searched from the
 // recall position towards older commands; the cursor stays after the prefix.
 void complete_from_history(char* line, int& cursor, int& position);
+
+// Alt-F8: history window over the command line; a command chosen to run
+// runs for the active panel. Returns the redraw level.
+int history_window(char* line, int& cursor, int& active);
+// Ctrl-E / Ctrl-X: recall the next older (step +1) or newer (-1) command.
+void history_recall(char* line, int& cursor, int& position, int step);
+

@@ -8,7 +8,6 @@
 
 #include "commands/run.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "core/utf8.h"
 #include "panels/directory.h"
@@ -22,6 +21,7 @@
 #include "platform/subshell.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
+#include "ui/clock.h"
 #include "ui/window.h"
 
 RunResult (*command_runner)(const std::string&) = run_and_wait;

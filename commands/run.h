@@ -65,3 +65,10 @@ std::string manual_command(const std::string& manualSetting);
 // screen is given back, the echo line written first, dk's screen taken up
 // again afterwards with the panels re-read and panel side activated.
 CommandOutcome run_in_terminal(const std::string& command, int side, const std::string& echo);
+
+// Executes the command line (empty: acts on the current entry); returns the redraw level.
+int enter_command(Panel* panels, int& active, char* line, bool newSession);
+// Expands and runs a viewer/editor setting for a file; echo may be empty.
+void run_with_setting(const char* setting, const char* name, const char* echo);
+// Shift-F1: the manual in a session of its own.
+void run_manual();

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "commands/user_menu.h"
+#include "commands/user_menu_window.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "panels/directory.h"
 #include "platform/drives.h"
 #include "terminal/input.h"

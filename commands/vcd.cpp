@@ -8,62 +8,24 @@
 
 #include "commands/run.h"
 #include "commands/vcd.h"
-#include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/directory.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "terminal/screen.h"
-#include "ui/input_line.h"
+#include "tree/tree.h"
 #include "ui/window.h"
 
 namespace {
 
-const char* const notAvailable = "This command is not available";
-bool chooserMissing = false;
-int (*outerHook)(const char*, const char*, int) = nullptr;
-
-// Tells the placeholder of a tree chooser that is not built in from a real one.
-int probe_hook(const char* line1, const char* line2, int kind) {
-    if (strcmp(line1, notAvailable) == 0) {
-        chooserMissing = true;
-        return 'y';
-    }
-    if (outerHook) return outerHook(line1, line2, kind);
-    message_box_hook = nullptr;
-    int answer = message_box(line1, line2, kind);
-    message_box_hook = probe_hook;
-    return answer;
-}
-
-// The tree chooser when there is one, else a prompt; false when cancelled.
+// The directory chosen in the tree chooser; false when cancelled.
 bool choose_directory(Panel& panel, std::string& chosen) {
     char path[PANEL_PATH_SIZE];
     snprintf(path, sizeof path, "%s", panel.path);
-    chooserMissing = false;
-    outerHook = message_box_hook;
-    message_box_hook = probe_hook;
-    int rc = tree_chooser(panel, 70, path);
-    message_box_hook = outerHook;
-    if (!chooserMissing) {
-        if (rc != 0) return false;
-        chosen = path;
-        return true;
-    }
-    char typed[300];
-    snprintf(typed, sizeof typed, "%s", path_for_user(panel.path).c_str());
-    int answer;
-    {
-        uint8_t colour = settings.colours[COLOUR_MESSAGES];
-        Window w(-1, 6, 74, 9, colour, colour);
-        put_text(2, 1, "Change to directory:");
-        answer = edit_line(w, typed, 2, 2, 70, 255, 0);
-    }
-    if (answer != 0 || !typed[0]) return false;
-    chosen = resolve_cd(typed, panel);
+    if (tree_chooser(panel, 70, path) != 0) return false;
+    chosen = path;
     return true;
 }
 

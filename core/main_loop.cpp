@@ -9,23 +9,37 @@
 #include <string>
 
 #include "commands/complete.h"
+#include "commands/history.h"
 #include "commands/run.h"
+#include "commands/user_menu_window.h"
 #include "config/ini.h"
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/globals.h"
-#include "core/menu_codes.h"
 #include "core/startup.h"
 #include "core/strings.h"
+#include "editor/session.h"
+#include "fileops/commands.h"
+#include "help/help.h"
+#include "menus/menu.h"
+#include "menus/menu_codes.h"
+#include "options/dialogs.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
+#include "panels/filter_dialog.h"
+#include "panels/info.h"
 #include "panels/navigate.h"
 #include "panels/panel.h"
+#include "panels/relayout.h"
 #include "platform/drives.h"
 #include "terminal/screen.h"
+#include "tree/file_find_dialog.h"
+#include "tree/stored_paths.h"
+#include "tree/tree.h"
+#include "ui/clock.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
+#include "viewer/viewer.h"
 
 LoopState loop;
 
@@ -488,7 +502,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
         set_level(1);
         return;
     case KEY_ALT_F8:
-        loop.redrawLevel = history_window(loop.line, loop.cursor);
+        loop.redrawLevel = history_window(loop.line, loop.cursor, loop.active);
         return;
     case KEY_ALT_F9:
         toggle_ega_lines();
@@ -661,7 +675,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
     }
     case 10: { // Ctrl-J
         if (loop.cursor > 0 && is_word_char(loop.line[loop.cursor - 1])) {
-            history_complete(loop.line, loop.cursor);
+            complete_from_history(loop.line, loop.cursor, loop.historyPosition);
             set_level(1);
             return;
         }

@@ -2,9 +2,8 @@
 #pragma once
 #include <string>
 
+#include "commands/history.h"
 #include "terminal/input.h"
-
-constexpr int COMMAND_LINE_MAX = 512;
 
 // Loop state.
 struct LoopState {

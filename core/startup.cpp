@@ -21,11 +21,12 @@
 
 #include "config/ini.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/globals.h"
+#include "core/hooks.h"
 #include "core/main_loop.h"
 #include "core/pool.h"
 #include "core/utf8.h"
+#include "editor/session.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/panel.h"
@@ -37,14 +38,10 @@
 #include "platform/term.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
+#include "ui/clock.h"
 #include "ui/window.h"
+#include "viewer/viewer.h"
 
-volatile OperationState operationState = OP_IDLE;
-bool windowedSession = true;
-char dateFormat[32] = "%02d-%02d-%02d";
-int dateOrder = 0;
-int programArgc = 0;
-char** programArgv = nullptr;
 bool relayoutPending = false;
 
 // Loaded help, command history: owned by their modules.
@@ -133,18 +130,6 @@ std::string directory_argument(const char* arg) {
 
 } // namespace
 
-void end_program(int status) {
-    unmount_all_archives();
-    term_flush();
-    term_close();
-    fflush(stdout);
-#ifdef DK_LEAK_CHECK
-    // _Exit skips the leak check made at a normal exit.
-    __lsan_do_leak_check();
-#endif
-    _Exit(status);
-}
-
 void handle_break() {
     if (operationState != OP_IDLE) {
         operationState = OP_CANCEL_REQUESTED;
@@ -188,6 +173,7 @@ void relayout_after_resize() {
 }
 
 int run_program(int argc, char** argv) {
+    install_hooks();
     programArgc = argc;
     programArgv = argv;
     pool_init();

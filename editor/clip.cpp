@@ -9,6 +9,7 @@
 #include "editor/undo.h"
 
 ClipLines clipLines;
+ClipHooks clipHooks;
 
 namespace {
 
@@ -96,13 +97,13 @@ bool copy_block() {
         }
     }
     take_lines(clipLines, lines, n);
-    clip_copy_out(clipLines);
+    if (clipHooks.copyOut) clipHooks.copyOut(clipLines);
     return true;
 }
 
 void paste_clip() {
     EditorState& e = editor;
-    clip_paste_in(clipLines);
+    if (clipHooks.pasteIn) clipHooks.pasteIn(clipLines);
     if (!store_work_line()) return;
     if (e.block.marked) {
         delete_block();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "core/commands.h"
 #include "core/utf8.h"
 #include "editor/buffer.h"
 #include "editor/clip.h"
@@ -16,6 +15,7 @@
 #include "editor/search.h"
 #include "editor/session.h"
 #include "editor/undo.h"
+#include "help/help.h"
 #include "terminal/screen.h"
 
 namespace {

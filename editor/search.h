@@ -4,10 +4,7 @@
 #pragma once
 #include <cstdint>
 
-constexpr int SEARCH_TEXT_SIZE = 81; // 80 characters and the NUL
-
-// The search string, shared with the viewer.
-extern char searchText[SEARCH_TEXT_SIZE];
+#include "ui/search_text.h"
 
 // How a search compares.
 struct SearchOptions {

@@ -7,7 +7,6 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/text_width.h"
 #include "core/utf8.h"
 #include "editor/buffer.h"
@@ -17,6 +16,7 @@
 #include "editor/undo.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
+#include "ui/clock.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
 

@@ -1,6 +1,8 @@
 // One editing session: opening, the main loop, saving and leaving.
-// edit_file (core/commands.h) is the entry.
 #pragma once
+
+// Internal editor on a program path; 0 when done.
+int edit_file(const char* path);
 
 // Resets the per-session state for a file name (the view, block and flags).
 void reset_session(const char* name);

@@ -4,7 +4,6 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "fileops/attributes.h"
 #include "fileops/commands.h"
 #include "fileops/errors.h"

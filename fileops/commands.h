@@ -1,9 +1,21 @@
-// The file commands as the main loop calls them (see core/commands.h for
-// copy_files, delete_files, make_directory, file_attributes, directory_sizes).
+// The file commands: the entries the main loop calls, and the steps they share.
 #pragma once
 #include <string>
 
 #include "panels/panel.h"
+
+// Copy (move false) or rename/move (move true) of the active panel's entries.
+void copy_files(Panel* panels, int active, bool move);
+// Delete the active panel's entries.
+void delete_files(Panel* panels, int active);
+// Make a directory in the active panel.
+void make_directory(Panel* panels, int active);
+// File attributes of the active panel's entries.
+void file_attributes(Panel* panels, int active);
+// Ctrl-Q: sizes of the directories.
+void directory_sizes(Panel* panels, int active);
+// Alt-F6: desktop objects.
+void desktop_objects(Panel* panels, int active);
 
 // Copy (move false) or move/rename (move true) of the active panel's items.
 void copy_move_command(Panel* panels, int active, bool move);

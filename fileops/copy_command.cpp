@@ -5,7 +5,6 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/globals.h"
 #include "core/strings.h"
 #include "fileops/commands.h"

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/globals.h"
 #include "core/strings.h"
 #include "fileops/commands.h"

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
+#include "fileops/commands.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"

@@ -1,5 +1,4 @@
 // Ctrl-Q and the size pass before a copy or move.
-#include "core/commands.h"
 #include "fileops/commands.h"
 #include "fileops/dialog_ui.h"
 #include "fileops/sizes.h"

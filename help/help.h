@@ -32,3 +32,6 @@ std::vector<HelpTopic> parse_help_source(const std::string& text, std::string& e
 // Help source text from UTF-8 to code page 437; false with an error for
 // bytes that are not UTF-8 or characters the code page cannot hold.
 bool help_source_to_codepage(const std::string& in, std::string& out, std::string& error);
+
+// Help window for a topic.
+void show_help(int topic);

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/globals.h"
 #include "help/help.h"
 #include "platform/process.h"

@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/archives.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
+#include "panels/panel_hooks.h"
 #include "panels/sort.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -19,6 +19,7 @@
 #include "ui/window.h"
 
 int activePanel = 0;
+PanelHooks panelHooks;
 
 namespace {
 
@@ -185,7 +186,7 @@ void read_directory(Panel& p) {
     }
     int i = index_of(p);
     if (p.type == TYPE_FILES && p.style == STYLE_TREE) {
-        fill_tree_panel(panels, i);
+        if (panelHooks.fillTree) panelHooks.fillTree(panels, i);
         return;
     }
     char remembered[260] = "";
@@ -290,7 +291,7 @@ void finish_reading(Panel& p, int i, std::vector<FileEntry*>& carried, bool have
     retag(p, carried);
     for (FileEntry* c : carried)
         free_entry(c);
-    tree_after_read(panels, i);
+    if (panelHooks.afterRead) panelHooks.afterRead(panels, i);
     Panel& other = panels[1 - i];
     if (other.type == TYPE_INFO && other.showing) draw_panel(other);
     if (!haveName) {
@@ -335,7 +336,7 @@ void change_directory(Panel* ps, int i, const char* name, bool keepTags) {
     p.quickSearch[0] = 0;
     Panel& other = ps[1 - i];
     if (other.type == TYPE_FILES && other.style == STYLE_TREE)
-        locate_in_tree_panel(ps, 1 - i, p.path);
+        if (panelHooks.locateInTree) panelHooks.locateInTree(ps, 1 - i, p.path);
     strcpy(p.lastPath, p.path);
     release_unused_archives();
 }

@@ -2,7 +2,7 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "core/commands.h"
+#include "panels/filter_dialog.h"
 #include "panels/sort.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"

@@ -9,7 +9,6 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/directory.h"
 #include "panels/draw.h"

@@ -6,3 +6,5 @@
 void draw_info_view(Panel& p);
 // Redraws the lines about the other panel's current entry (after its cursor moved).
 void draw_info_entry(Panel& p);
+// Info view of panel i on/off.
+void toggle_info_view(Panel* panels, int i);

@@ -66,10 +66,6 @@ void draw_key_bar(int x, int y, const char* const labels[10]);
 void query_video_mode();
 // Asks for a mode with the wanted rows (80 or 132 columns by "use132").
 void set_video_mode(int wantedRows);
-// After a mode change: panels and clock closed, screen cleared, reopened.
-void relayout_screen();
-// Alt-F9: 50 lines and back.
-void toggle_ega_lines();
 // List rows for a screen height and the "fullscreen" setting.
 int compute_list_rows(int screenRows, bool fullscreen);
 // Cells of a rectangle row (absolute 0-based) into buf.

@@ -1,11 +1,8 @@
-// Video mode, re-layout and the function-key bar.
+// Video mode and the function-key bar.
 #include <cstring>
 
 #include "config/settings.h"
-#include "core/commands.h"
-#include "panels/panel.h"
 #include "terminal/screen.h"
-#include "ui/window.h"
 
 void draw_key_bar(int x, int y, const char* const labels[10]) {
     Cell line[132];
@@ -63,41 +60,4 @@ void set_video_mode(int wanted) {
         if (r <= 25) break;
     }
     set_cursor_size(screenState.cursorSize);
-}
-
-void relayout_screen() {
-    bool shown[2] = {false, false};
-    for (int i = 1; i >= 0; i--)
-        if (panels && panels[i].showing) {
-            shown[i] = true;
-            if (panels[i].window) {
-                delete panels[i].window;
-                panels[i].window = nullptr;
-            }
-        }
-    close_clock();
-    set_video_mode(rows);
-    int r, c;
-    term_size(r, c);
-    term_fill(0, 0, make_cell(' ', 0x07), 0);
-    for (int row = 0; row < r; row++) term_fill(row, 0, make_cell(' ', 0x07), c);
-    query_video_mode();
-    for (int i = 0; i < 2; i++)
-        if (shown[i]) open_panel(i);
-    open_clock();
-}
-
-namespace {
-int rememberedRows = 0;
-} // namespace
-
-void toggle_ega_lines() {
-    if (rememberedRows != 0) {
-        rows = int16_t(rememberedRows);
-        rememberedRows = 0;
-    } else {
-        rememberedRows = rows;
-        rows = rows == 50 ? 25 : 50;
-    }
-    relayout_screen();
 }

@@ -4,10 +4,12 @@
 #include <string>
 
 #include "config/ini.h"
-#include "core/commands.h"
+#include "editor/session.h"
 #include "platform/drives.h"
 #include "tests/platform_test_util.h"
 #include "tests/ui_pty_fixture.h"
+#include "ui/clock.h"
+#include "viewer/viewer.h"
 
 using namespace ui_pty;
 

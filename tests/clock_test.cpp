@@ -2,9 +2,8 @@
 // corner; the screen saver giving the screen back.
 #include <gtest/gtest.h>
 
-#include "core/commands.h"
-#include "terminal/clock.h"
 #include "tests/menu_test_screen.h"
+#include "ui/clock.h"
 
 TEST(Clock, TextsAsATable) {
     struct Row {

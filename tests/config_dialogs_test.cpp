@@ -8,8 +8,8 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "config/dialogs.h"
 #include "config/ini.h"
+#include "options/dialogs.h"
 #include "tests/menu_test_screen.h"
 
 using namespace uitest;

@@ -96,7 +96,7 @@ TEST(DesktopObjects, ShadowIsALinkTitledAsTheObjectAndExistingObjectsAreKept) {
 
 // ---- More launchers, and the Make Object command on a panel.
 
-#include "core/commands.h"
+#include "fileops/commands.h"
 #include "panels/directory.h"
 #include "panels/navigate.h"
 #include "panels/sort.h"

@@ -8,7 +8,6 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "core/commands.h"
 #include "help/help.h"
 #include "tests/menu_test_screen.h"
 

@@ -10,7 +10,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/directory.h"
 #include "panels/info.h"

@@ -2,9 +2,9 @@
 // navigation, resuming, check marks and colours.
 #include <gtest/gtest.h>
 
-#include "core/menu_codes.h"
+#include "menus/menu.h"
+#include "menus/menu_codes.h"
 #include "tests/menu_test_screen.h"
-#include "ui/menu.h"
 
 using namespace uitest;
 

@@ -1,8 +1,11 @@
 // The unit tests keep their state (the command history) in a directory of
-// their own, never in the user's.
+// their own, never in the user's, and run with the hooks the program sets at
+// start-up.
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "core/hooks.h"
 
 namespace {
 
@@ -22,5 +25,11 @@ struct OwnStateDirectory {
 };
 
 OwnStateDirectory ownStateDirectory;
+
+struct InstalledHooks {
+    InstalledHooks() { install_hooks(); }
+};
+
+InstalledHooks installedHooks;
 
 } // namespace

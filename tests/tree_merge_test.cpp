@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
 #include "panels/directory.h"
 #include "tests/tree_test_support.h"
 #include "tree/tree.h"

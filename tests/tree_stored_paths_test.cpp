@@ -6,7 +6,6 @@
 
 #include "config/ini.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "panels/directory.h"
 #include "panels/sort.h"
 #include "tests/tree_test_support.h"

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/commands.h"
 #include "panels/draw.h"
 #include "terminal/screen.h"
 #include "tests/tree_test_support.h"

@@ -6,7 +6,6 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
@@ -15,6 +14,7 @@
 #include "terminal/text.h"
 #include "tree/escape_poll.h"
 #include "tree/file_find.h"
+#include "tree/file_find_dialog.h"
 #include "tree/hold_scroll.h"
 #include "tree/list_view.h"
 #include "ui/input_line.h"

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "config/path_style.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/directory.h"
 #include "terminal/screen.h"

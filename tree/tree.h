@@ -124,3 +124,13 @@ TreeNode* tree_node_at(TreeNode* root, int64_t index);
 std::string tree_path_of(const Panel& treePanel, const Panel* holder, int64_t index);
 // Cursor placed on entry i with L visible lines: only i tagged, i on line L/2 when scrolled.
 void place_tree_cursor(Panel& treePanel, int64_t i, int L);
+
+// --- Entries for the rest of the program ---
+// Alt-F10: directory tree chooser; 0 when a directory was chosen into path.
+int tree_chooser(Panel& panel, int width, char* path);
+// Tree cache upkeep after panel i read its directory.
+void tree_after_read(Panel* panels, int i);
+// Fills panel i in the tree style from its drive's tree.
+void fill_tree_panel(Panel* panels, int i);
+// Puts the cursor of the tree panel on path.
+void locate_in_tree_panel(Panel* panels, int treeSide, const char* path);

@@ -6,13 +6,13 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/strings.h"
 #include "panels/draw.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
 #include "core/text_width.h"
 #include "tree/hold_scroll.h"
+#include "tree/tree.h"
 #include "tree/tree_list.h"
 #include "ui/window.h"
 

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/commands.h"
 #include "panels/draw.h"
 #include "terminal/screen.h"
 #include "tree/tree.h"

@@ -1,4 +1,4 @@
-// The file viewer's screen side (view_file itself is declared in core/commands.h).
+// The file viewer: its entry and its screen side.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -7,3 +7,6 @@
 std::string view_status_name(const char* name);
 // The position "%5.1f%%" of bottom in a file of size (a negative bottom counts as size).
 std::string view_status_percent(int64_t bottom, int64_t size);
+
+// Internal viewer on a program path; 0 when shown.
+int view_file(const char* path);

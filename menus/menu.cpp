@@ -1,13 +1,13 @@
 // Menu bar and pull-down menus.
-#include "ui/menu.h"
+#include "menus/menu.h"
 
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "config/settings.h"
-#include "core/commands.h"
-#include "core/menu_codes.h"
+#include "help/help.h"
+#include "menus/menu_codes.h"
 #include "panels/panel.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "terminal/input.h"
+
 struct MenuItem {
     const char* text;
     uint8_t quickIndex;
@@ -30,3 +32,6 @@ int run_menu(int side, bool resume);
 void update_menu_marks();
 // Menu under a top-row column: 0..4.
 int menu_at_column(int column);
+
+// The menu bar; reopen true continues where it was left. Returns a KeyCode or command.
+KeyCode open_menu_bar(int active, bool reopen);

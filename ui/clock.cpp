@@ -1,12 +1,11 @@
 // Clock window and screen saver, both driven from the input reader's poll loop.
-#include "terminal/clock.h"
+#include "ui/clock.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <new>
 
 #include "config/settings.h"
-#include "core/commands.h"
 #include "platform/term.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"

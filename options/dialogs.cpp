@@ -3,16 +3,17 @@
 #include <cstring>
 #include <string>
 
-#include "config/dialogs.h"
 #include "config/settings.h"
-#include "core/commands.h"
 #include "core/pool.h"
 #include "core/strings.h"
+#include "help/help.h"
+#include "options/dialogs.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
-#include "terminal/clock.h"
+#include "panels/relayout.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
+#include "ui/clock.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
 

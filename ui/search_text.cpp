@@ -1,0 +1,3 @@
+#include "ui/search_text.h"
+
+char searchText[SEARCH_TEXT_SIZE] = {};
