@@ -147,5 +147,5 @@ void history_recall(char* line, int& cursor, int& position, int step) {
 }
 
 void history_complete(char* line, int& cursor) {
-    complete_from_history(line, cursor, loop.historyPosition);
+    complete_from_history(line, cursor, loop.line.historyPosition);
 }

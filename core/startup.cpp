@@ -306,7 +306,7 @@ int run_program(int argc, char** argv) {
     loop.active = panels[0].showing ? 0 : 1;
     activate_panel(panels, loop.active);
     if (desktop_present()) term_set_title("Dirdeck/2 V1.21");
-    loop.line[0] = 0;
+    loop.line.text[0] = 0;
     if (settings.clock) open_clock();
 
     run_main_loop();
