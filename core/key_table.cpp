@@ -163,7 +163,7 @@ const size_t keyCommandCount = sizeof keyCommands / sizeof keyCommands[0];
 bool needs_hold(uint16_t needs) {
     if (needs == NEEDS_NOTHING) return true;
     Panel& p = active_panel();
-    bool files = p.showing && p.type == TYPE_FILES;
+    bool files = files_panel_active();
     bool brief = files && p.style == STYLE_BRIEF;
     if ((needs & PANELS_SHOWN) && panels_hidden()) return false;
     if ((needs & PANELS_HIDDEN) && !panels_hidden()) return false;

@@ -275,7 +275,13 @@ void handle_key(KeyCode key, InputEvent& ev) {
 
 void run_main_loop() {
     while (!loop.quit) {
-        if (relayoutPending) relayout_after_resize();
+        if (relayoutPending) {
+            relayoutPending = false;
+            relayout_screen(true);
+            activate_active_panel();
+            loop.redrawLevel = 2;
+            loop.highlightPending = true;
+        }
         if (loop.highlightPending) {
             highlight_cursor(panels, loop.active, true);
             draw_status_line(panels[1 - loop.active]);

@@ -72,13 +72,7 @@ void configuration(KeyCode, InputEvent&) { configuration_dialog(); }
 
 void colours(KeyCode, InputEvent&) {
     if (!colours_dialog()) return;
-    for (int i = 1; i >= 0; i--)
-        if (panels[i].showing && panels[i].window) {
-            delete panels[i].window;
-            panels[i].window = nullptr;
-        }
-    for (int i = 0; i < 2; i++)
-        if (panels[i].showing) open_panel(i);
+    put_panels_back(take_panels_down());
     activate_active_panel();
     raise_redraw(2);
 }
@@ -93,15 +87,9 @@ void path_prompt(KeyCode, InputEvent&) { settings.pathprompt = !settings.pathpro
 
 void full_screen(KeyCode, InputEvent&) {
     settings.fullscreen = !settings.fullscreen;
-    bool shown[2] = {panels[0].showing, panels[1].showing};
-    for (int i = 1; i >= 0; i--)
-        if (shown[i] && panels[i].window) {
-            delete panels[i].window;
-            panels[i].window = nullptr;
-        }
+    bool clockWasOpen = take_panels_down();
     query_video_mode();
-    for (int i = 0; i < 2; i++)
-        if (shown[i]) open_panel(i);
+    put_panels_back(clockWasOpen);
     activate_active_panel();
 }
 

@@ -66,8 +66,11 @@ void draw_key_bar(int x, int y, const char* const labels[10]);
 void query_video_mode();
 // Asks for a mode with the wanted rows (80 or 132 columns by "use132").
 void set_video_mode(int wantedRows);
-// After a mode change: panels and clock closed, screen cleared, reopened.
-void relayout_screen();
+// Lays the whole screen out again: panels and clock closed, the screen
+// cleared, both reopened. After a mode change the mode of `rows` lines is set
+// first; after a resize the terminal's new size is taken as it is and the
+// cells the panels covered are gone.
+void relayout_screen(bool afterResize = false);
 // Alt-F9: 50 lines and back.
 void toggle_ega_lines();
 // List rows for a screen height and the "fullscreen" setting.
