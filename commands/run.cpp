@@ -180,14 +180,8 @@ std::string manual_command(const std::string& manualSetting) {
 namespace {
 
 // Takes the clock and the panels off the screen: what is beneath them shows.
-bool take_panels_down() {
-    bool clockWasOpen = settings.clock;
-    if (clockWasOpen) close_clock();
-    for (int i = 1; i >= 0; i--)
-        if (panels[i].window) {
-            delete panels[i].window;
-            panels[i].window = nullptr;
-        }
+bool uncover_screen() {
+    bool clockWasOpen = take_panels_down();
     set_output_window(1, 1, columns, rows);
     set_attribute(settings.colours[COLOUR_COMMAND_LINE]);
     return clockWasOpen;
@@ -195,7 +189,7 @@ bool take_panels_down() {
 
 // Makes picture the screen beneath the panels (its last two rows kept free for
 // the command line and the key bar) and puts the panels and the clock back.
-void put_panels_back(ScreenPicture& picture, int side, bool clockWasOpen) {
+void cover_screen_again(ScreenPicture& picture, int side, bool clockWasOpen) {
     int keep = 0;
     for (int k = 1; k <= 2; k++)
         if (picture_row_text(picture, picture.rows - k).find_first_not_of(' ') != std::string::npos)
@@ -204,29 +198,26 @@ void put_panels_back(ScreenPicture& picture, int side, bool clockWasOpen) {
     for (int row = 0; row < rows - 2 && row < picture.rows - 2; row++)
         write_cells_at(row, 0, &picture.cells[size_t(row) * size_t(picture.cols)],
                        std::min(int(columns), picture.cols));
-    for (int i = 0; i < 2; i++) {
-        panels[i].rereadPending = true;
-        if (panels[i].showing) open_panel(i);
-    }
-    if (clockWasOpen) open_clock();
+    for (int i = 0; i < 2; i++) panels[i].rereadPending = true;
+    put_panels_back(clockWasOpen);
     activate_panel(panels, side);
 }
 
 // The echo line of a command that runs elsewhere, written beneath the panels.
 void echo_beneath(const std::string& echo, int side) {
     if (echo.empty()) return;
-    bool clockWasOpen = take_panels_down();
+    bool clockWasOpen = uncover_screen();
     ScreenPicture picture;
     start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], echo);
     picture_feed(picture, "\r\n\r\n", 4); // as after a command that wrote nothing
-    put_panels_back(picture, side, clockWasOpen);
+    cover_screen_again(picture, side, clockWasOpen);
 }
 
 } // namespace
 
 CommandOutcome run_in_terminal(const std::string& command, int side, const std::string& echo) {
     CommandOutcome outcome;
-    bool clockWasOpen = take_panels_down();
+    bool clockWasOpen = uncover_screen();
     uint8_t colour = settings.colours[COLOUR_COMMAND_LINE];
     // The screen beneath the panels, with the echo line, is what the command writes on.
     ScreenPicture picture;
@@ -277,7 +268,7 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     term_resume();
     query_video_mode();
     // The last two rows stay the command line's and the key bar's.
-    put_panels_back(picture, side, clockWasOpen);
+    cover_screen_again(picture, side, clockWasOpen);
     follow_shell(side, shellRun.directory);
     if (!r.started) {
         char code[32];
@@ -324,7 +315,7 @@ bool live_shell_ready() {
 }
 
 void live_shell(int side) {
-    bool clockWasOpen = take_panels_down();
+    bool clockWasOpen = uncover_screen();
     ScreenPicture picture;
     start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], "");
     term_flush();
@@ -347,7 +338,7 @@ void live_shell(int side) {
         picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
     term_resume();
     query_video_mode();
-    put_panels_back(picture, side, clockWasOpen);
+    cover_screen_again(picture, side, clockWasOpen);
     follow_shell(side, run.directory);
 }
 

@@ -2,16 +2,13 @@
 #pragma once
 #include <string>
 
-#include "commands/history.h"
+#include "core/command_line_edit.h"
 #include "terminal/input.h"
 
 // Loop state.
 struct LoopState {
     int active = 0;
-    char line[COMMAND_LINE_MAX + 4] = {};
-    int cursor = 0;
-    int scroll = 0;
-    int historyPosition = 0;
+    CommandLine line;
     int redrawLevel = 2;
     bool highlightPending = true;
     bool quit = false;
@@ -36,7 +33,5 @@ std::string command_prompt();
 void draw_command_line();
 // Draws the key bar for a Ctrl/Alt state (0 plain, 4 Ctrl, else Alt).
 void draw_key_bar_for(uint16_t state);
-// Inserts text at the command-line cursor; false when it would not fit.
-bool insert_into_command_line(const char* text);
 // Switches the style of panel p (a style command).
 void set_panel_style(int p, int style);

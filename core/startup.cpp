@@ -151,27 +151,6 @@ void handle_break() {
     inside = false;
 }
 
-void relayout_after_resize() {
-    relayoutPending = false;
-    bool shown[2] = {panels[0].showing, panels[1].showing};
-    for (int i = 1; i >= 0; i--)
-        if (panels[i].window) {
-            panels[i].window->savedCells.clear();
-            delete panels[i].window;
-            panels[i].window = nullptr;
-        }
-    close_clock();
-    query_video_mode();
-    term_fill(0, 0, make_cell(' ', 0x07), 0);
-    for (int r = 0; r < rows; r++) term_fill(r, 0, make_cell(' ', 0x07), columns);
-    for (int i = 0; i < 2; i++)
-        if (shown[i]) open_panel(i);
-    open_clock();
-    activate_panel(panels, loop.active);
-    loop.redrawLevel = 2;
-    loop.highlightPending = true;
-}
-
 int run_program(int argc, char** argv) {
     install_hooks();
     programArgc = argc;
@@ -292,14 +271,13 @@ int run_program(int argc, char** argv) {
     loop.active = panels[0].showing ? 0 : 1;
     activate_panel(panels, loop.active);
     if (desktop_present()) term_set_title("Dirdeck/2 V1.21");
-    loop.line[0] = 0;
+    loop.line.text[0] = 0;
     if (settings.clock) open_clock();
 
     run_main_loop();
 
     if (settings.autosave) save_settings();
-    for (int i = 1; i >= 0; i--)
-        if (panels[i].showing) close_panel(i);
+    take_panels_down();
     set_output_window(1, 1, columns, rows);
     set_attribute(settings.colours[COLOUR_COMMAND_LINE]);
     term_fill(rows - 2, 0, make_cell(' ', settings.colours[COLOUR_COMMAND_LINE]), columns);

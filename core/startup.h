@@ -8,5 +8,3 @@ int run_program(int argc, char** argv);
 void handle_break();
 // Set when the terminal was resized; the main loop lays the screen out again.
 extern bool relayoutPending;
-// Lays the whole screen out again after a resize.
-void relayout_after_resize();

@@ -425,16 +425,11 @@ void panels_on_off() {
 }
 
 void swap_panels() {
-    for (int i = 1; i >= 0; i--)
-        if (panels[i].window) {
-            delete panels[i].window;
-            panels[i].window = nullptr;
-        }
+    bool clockWasOpen = take_panels_down();
     std::swap(panels[0], panels[1]);
     // Each side's saved filter goes with its panel.
     std::swap(settings.leftfilter, settings.rightfilter);
-    for (int i = 0; i < 2; i++)
-        if (panels[i].showing) open_panel(i);
+    put_panels_back(clockWasOpen);
 }
 
 namespace {

@@ -13,6 +13,7 @@
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "panels/sort.h"
+#include "ui/clock.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
 
@@ -127,6 +128,25 @@ void close_panel(int i) {
     delete p.window;
     p.window = nullptr;
     p.showing = false;
+}
+
+bool take_panels_down(bool putBackCells) {
+    bool clockWasOpen = clock_is_open();
+    close_clock();
+    for (int i = 1; panels && i >= 0; i--) {
+        Window* w = panels[i].window;
+        if (!w) continue;
+        if (!putBackCells) w->savedCells.clear();
+        delete w;
+        panels[i].window = nullptr;
+    }
+    return clockWasOpen;
+}
+
+void put_panels_back(bool reopenClock) {
+    for (int i = 0; panels && i < 2; i++)
+        if (panels[i].showing) open_panel(i);
+    if (reopenClock) open_clock();
 }
 
 void change_sort_mode(Panel* ps, int i, int mode) {

@@ -106,6 +106,14 @@ void initialise_panel(int i);
 void open_panel(int i);
 // Closes panel i's window, restoring the screen beneath.
 void close_panel(int i);
+// Takes the clock and the panel windows off the screen, the last opened first
+// (clock, right, left), so that each puts back the cells it covered; with
+// putBackCells false (the screen beneath is gone, as after a resize) the
+// panels put nothing back. `showing` stays as it was. True when the clock was open.
+bool take_panels_down(bool putBackCells = true);
+// Opens the window of every showing panel, left first, then the clock when
+// reopenClock (the "clock" setting still decides).
+void put_panels_back(bool reopenClock);
 // The entry under the cursor, or null.
 FileEntry* current_entry(Panel& p);
 // Index of the entry of that name: the same bytes first, else the first equal

@@ -6,26 +6,15 @@
 #include "ui/clock.h"
 #include "ui/window.h"
 
-void relayout_screen() {
-    bool shown[2] = {false, false};
-    for (int i = 1; i >= 0; i--)
-        if (panels && panels[i].showing) {
-            shown[i] = true;
-            if (panels[i].window) {
-                delete panels[i].window;
-                panels[i].window = nullptr;
-            }
-        }
-    close_clock();
-    set_video_mode(rows);
+void relayout_screen(bool afterResize) {
+    take_panels_down(!afterResize);
+    if (!afterResize) set_video_mode(rows);
     int r, c;
     term_size(r, c);
     term_fill(0, 0, make_cell(' ', 0x07), 0);
     for (int row = 0; row < r; row++) term_fill(row, 0, make_cell(' ', 0x07), c);
     query_video_mode();
-    for (int i = 0; i < 2; i++)
-        if (shown[i]) open_panel(i);
-    open_clock();
+    put_panels_back(true);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/settings.h"
+#include "core/line_edit.h"
 #include "core/text_width.h"
 #include "core/utf8.h"
 #include "terminal/screen.h"
@@ -45,13 +46,16 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
     if (width < 1) width = 1;
     uint8_t attr = attribute ? uint8_t(attribute) : settings.colours[COLOUR_INPUT_FIELDS];
     std::string kept(text);
-    int len = int(strlen(text));
-    if (len > limit) {
-        len = limit;
-        while (utf8_mode() && len > 0 && (uint8_t(text[len]) & 0xC0) == 0x80) len--;
-        text[len] = 0;
+    int cut = int(strlen(text));
+    if (cut > limit) {
+        cut = limit;
+        while (utf8_mode() && cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) cut--;
+        text[cut] = 0;
     }
-    int pos = 0, off = 0;
+    LineEdit e = line_edit_of(text, 0, limit);
+    int& pos = e.cursor;
+    int& len = e.length;
+    int off = 0;
     bool firstKey = true;
     bool f10Tree = window.buttonCount >= 3 && window.buttons[2].value == 1068;
     // The interior as the caller selected it, so drawing stays relative to it.
@@ -96,24 +100,13 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
             // A character typed as several bytes goes in whole, once complete.
             typed += char(k);
             if (utf8_mode() && utf8_incomplete_end(typed.data(), typed.size())) continue;
-            int n = int(typed.size());
-            if (len + n <= limit) {
-                memmove(text + pos + n, text + pos, size_t(len - pos + 1));
-                memcpy(text + pos, typed.data(), size_t(n));
-                pos += n;
-                len += n;
-            }
+            line_insert(e, typed.data(), int(typed.size()));
             typed.clear();
             continue;
         }
         typed.clear();
         if (k == 8) {
-            if (pos > 0) {
-                int from = int(text_prev(text, size_t(len), size_t(pos)));
-                memmove(text + from, text + pos, size_t(len - pos + 1));
-                len -= pos - from;
-                pos = from;
-            }
+            line_delete_before(e);
             continue;
         }
         if (k == 9) {
@@ -129,23 +122,19 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
         if (navigation && ((k == KEY_LEFT && pos == 0) || (k == KEY_RIGHT && pos == len))) return k;
         switch (k) {
         case KEY_LEFT:
-            pos = int(text_prev(text, size_t(len), size_t(pos)));
+            line_left(e);
             break;
         case KEY_RIGHT:
-            pos = int(text_next(text, size_t(len), size_t(pos)));
+            line_right(e);
             break;
         case KEY_HOME:
-            pos = 0;
+            line_home(e);
             break;
         case KEY_END:
-            pos = len;
+            line_end(e);
             break;
         case KEY_DEL:
-            if (pos < len) {
-                int to = int(text_next(text, size_t(len), size_t(pos)));
-                memmove(text + pos, text + to, size_t(len - to + 1));
-                len -= to - pos;
-            }
+            line_delete_at(e);
             break;
         default:
             break;

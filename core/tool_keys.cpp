@@ -1,0 +1,54 @@
+// The main loop's tool keys: help, menus, history, tree, stored paths, quit.
+#include "config/ini.h"
+#include "config/settings.h"
+#include "core/loop_commands.h"
+#include "terminal/screen.h"
+#include "ui/window.h"
+#include "commands/run.h"
+#include "help/help.h"
+#include "tree/stored_paths.h"
+#include "panels/relayout.h"
+#include "tree/tree.h"
+#include "commands/user_menu_window.h"
+#include "tree/file_find_dialog.h"
+
+namespace keys {
+
+void help(KeyCode, InputEvent&) { show_help(1); }
+
+void user_menu(KeyCode key, InputEvent&) { ::user_menu(panels, loop.active, key == KEY_SHIFT_F2); }
+
+void quit(KeyCode, InputEvent&) {
+    if (settings.confirmations & CONFIRM_OFF_QUIT) {
+        loop.quit = true;
+        return;
+    }
+    int a = message_box("Are you sure you want to exit RO/2 ?", "", 1);
+    if (a == 'Y' || a == 'y') loop.quit = true;
+}
+
+void stored_paths(KeyCode, InputEvent&) {
+    if (stored_paths_dialog(panels, loop.active)) jump_to_path(active_panel());
+}
+
+void file_find(KeyCode, InputEvent&) { ::file_find(panels, loop.active); }
+
+// The history window's result is the redraw level itself.
+void history(KeyCode, InputEvent&) {
+    loop.redrawLevel = history_window(loop.line.text, loop.line.cursor, loop.active);
+}
+
+void ega_lines(KeyCode, InputEvent&) {
+    toggle_ega_lines();
+    activate_active_panel();
+}
+
+void tree(KeyCode, InputEvent&) {
+    Panel& p = active_panel();
+    if (tree_chooser(p, 70, p.path) == 0) jump_to_path(p);
+}
+
+void manual(KeyCode, InputEvent&) { run_manual(); }
+void save_setup(KeyCode, InputEvent&) { save_settings(); }
+
+} // namespace keys
