@@ -30,7 +30,7 @@
 #include "panels/draw.h"
 #include "panels/panel.h"
 #include "panels/sort.h"
-#include "platform/archive_mount.h"
+#include "platform/fuse_mount.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -134,7 +134,7 @@ std::string directory_argument(const char* arg) {
 } // namespace
 
 void end_program(int status) {
-    unmount_all_archives();
+    unmount_all_made();
     term_flush();
     term_close();
     fflush(stdout);
