@@ -22,6 +22,7 @@
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "panels/panel.h"
+#include "panels/remote_drives.h"
 #include "platform/drives.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"
@@ -784,6 +785,14 @@ void handle_key(KeyCode key, InputEvent& ev) {
     case CMD_RIGHT_FILTER:
         filter_dialog(key == CMD_LEFT_FILTER ? 0 : 1);
         reread(key == CMD_LEFT_FILTER ? 0 : 1);
+        return;
+    case CMD_LEFT_CONNECT:
+    case CMD_RIGHT_CONNECT:
+        connect_dialog(key == CMD_LEFT_CONNECT ? 0 : 1);
+        return;
+    case CMD_LEFT_DISCONNECT:
+    case CMD_RIGHT_DISCONNECT:
+        disconnect_remote(key == CMD_LEFT_DISCONNECT ? 0 : 1);
         return;
     case CMD_LEFT_REREAD:
         reread(0);
