@@ -129,6 +129,13 @@ struct Sshd {
         return false;
     }
 
+    // Stops (SIGSTOP) or lets go on (SIGCONT) the server and its sessions: a host gone silent.
+    void signal_all(int sig) {
+        if (pid <= 0) return;
+        kill(pid, sig);
+        for (pid_t s : children_of(pid)) kill(s, sig);
+    }
+
     // Kills the server and every session it serves.
     void stop() {
         if (pid <= 0) return;
@@ -338,6 +345,48 @@ TEST_F(RemoteDrives, HostDyingMidCopyGivesAnErrorAndLeavesTheLocalSideIntact) {
         << screen_dump(t);
     EXPECT_TRUE(wait_text(t, "keep.txt"));
     EXPECT_EQ(entries_in(runtime + "/dk"), 0);
+}
+
+TEST_F(RemoteDrives, AHostGoneSilentEndsInAnErrorWithinTheTimeouts) {
+    put_file(served + "/there.txt", "x\n");
+    ASSERT_TRUE(start_dk("userkey"));
+    ASSERT_TRUE(wait_text(t, "Help"));
+    ASSERT_TRUE(connect(served)) << screen_dump(t);
+    ASSERT_TRUE(wait_text(t, "there.txt", 10000)) << screen_dump(t);
+    sshd.signal_all(SIGSTOP);
+    auto stopped = std::chrono::steady_clock::now();
+    // Reading the file must go to the host, which does not answer.
+    send(t, alt("the"));
+    send_key(t, Key::F3);
+    // The screen must speak again: an error, not a frozen panel.
+    ASSERT_TRUE(wait_for(t, [&] { return screen_contains(t, "rror") || screen_contains(t, "Cannot"); }, 30000, "an error")) << screen_dump(t);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    // ssh's keep-alive gives up after about the timeout, the reconnection after another.
+    EXPECT_LT(seconds, 15.0) << screen_dump(t);
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_text(t, "there.txt")) << screen_dump(t);
+    send_text(t, "disconnect");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_for(t, [&] { return mounts_under(runtime) == 0; }, 15000, "unmounted")) << screen_dump(t);
+}
+
+// Without sshfs the user is told which package to install.
+TEST(RemoteDrivesMissing, WithoutSshfsTheBoxNamesThePackage) {
+    TempHome home;
+    std::string bin = home.root + "/bin"; // a PATH with no sshfs on it
+    fs::create_directories(bin);
+    StartOptions o;
+    o.argv = {DK_BINARY};
+    o.home = &home;
+    o.env = {{"DK_DRIVES", ""}, {"XDG_RUNTIME_DIR", home.root}, {"PATH", bin}};
+    Term t;
+    ASSERT_TRUE(start(t, o));
+    ASSERT_TRUE(wait_text(t, "Help"));
+    send_text(t, "connect example.org:/srv");
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_text(t, "need sshfs")) << screen_dump(t);
+    EXPECT_TRUE(screen_contains(t, "Debian package sshfs"));
+    EXPECT_EQ(mounts_under(home.root), 0);
 }
 
 TEST_F(RemoteDrives, FailuresAreToldAndLeaveNothingMounted) {
