@@ -9,6 +9,7 @@
 #include "core/commands.h"
 #include "core/strings.h"
 #include "panels/archives.h"
+#include "panels/remote_drives.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "panels/sort.h"
@@ -161,6 +162,8 @@ std::string entry_host_path(const Panel& p, const char* name) {
 void read_directory(Panel& p) {
     p.rereadPending = false;
     int failure = 0;
+    // A remote host may be slow or gone: Esc takes the panel back off it.
+    wait_for_remote_listing(p);
     char drive[3] = {p.path[0], ':', 0};
     if (!p.notReady) {
         std::string fs;

@@ -14,6 +14,7 @@
 #include "platform/fuse_mount.h"
 #include "platform/remote_mount.h"
 #include "platform/term.h"
+#include "terminal/input.h"
 #include "terminal/screen.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
@@ -66,6 +67,14 @@ void tell_failure(const RemoteMountOutcome& o, const std::string& label) {
         message_box(("Cannot connect to " + label).c_str(), o.message.c_str(), 0);
         break;
     }
+}
+
+// Where a panel goes off a remote drive (letter): where it was before the connection.
+std::string way_back(const std::string& dir, char letter) {
+    auto it = returnPaths.find(dir);
+    std::string back = it == returnPaths.end() ? "" : it->second;
+    if (back.empty() || toupper(static_cast<unsigned char>(back[0])) == letter) back = "C:\\";
+    return back;
 }
 
 // Moves panel i to a program path and reads it.
@@ -137,8 +146,7 @@ void disconnect_remote(int side) {
     }
     std::string dir = m->dir, label = m->source;
     char letter = char(toupper(static_cast<unsigned char>(panels[side].path[0])));
-    std::string back = returnPaths.count(dir) ? returnPaths[dir] : "";
-    if (back.empty() || toupper(static_cast<unsigned char>(back[0])) == letter) back = "C:\\";
+    std::string back = way_back(dir, letter);
     // Nothing of ours may stay inside: the panels and the working directory leave first.
     if (toupper(static_cast<unsigned char>(current_drive())) == letter) set_current_drive(back[0]);
     for (int i = 0; i < 2; i++)
@@ -163,4 +171,28 @@ bool run_remote_command(const std::string& command, int side) {
         return true;
     }
     return false;
+}
+
+void wait_for_remote_listing(Panel& p) {
+    const MadeMount* m = remote_mount_of(p.path);
+    std::string host;
+    if (!m || to_host_path(p.path, host) != 0) return;
+    std::shared_ptr<ReadAhead> r = start_read_ahead(host);
+    // Most listings come within this; a slower host gets the window.
+    if (read_ahead_done(r, 300)) return;
+    {
+        uint8_t col = settings.colours[COLOUR_MESSAGES];
+        Window w(-1, 9, 50, 12, col, col);
+        put_text(CENTRED, 1, ("Reading " + m->source).substr(0, 46).c_str());
+        put_text(CENTRED, 2, "Esc stops waiting for the host");
+        term_flush();
+        for (;;) {
+            if (read_ahead_done(r, 50)) return;
+            if (escape_pressed()) break;
+        }
+    }
+    std::string back = way_back(m->dir, char(toupper(static_cast<unsigned char>(p.path[0]))));
+    snprintf(p.path, sizeof p.path, "%s", back.c_str());
+    p.cursorRow = p.top = 0;
+    p.taggedCount = 0;
 }

@@ -19,3 +19,7 @@ void disconnect_remote(int side);
 // Runs "connect ..." or "disconnect" typed for panel side; false when the
 // command is neither.
 bool run_remote_command(const std::string& command, int side);
+// Before a panel on a remote drive is read: its directory is fetched first,
+// with a window that lets Esc stop waiting for a slow or silent host; the
+// panel then goes back where it was before the host was connected.
+void wait_for_remote_listing(Panel& p);

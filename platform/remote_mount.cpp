@@ -1,6 +1,7 @@
 // Remote hosts mounted with sshfs.
 #include "platform/remote_mount.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -10,8 +11,13 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "platform/fuse_mount.h"
 #include "platform/process.h"
@@ -305,4 +311,36 @@ RemoteMountOutcome mount_remote(const RemoteTarget& target) {
 std::string remote_of_mount(const std::string& dir) {
     const MadeMount* m = made_mount_at(dir);
     return m && m->kind == MountKind::Remote ? m->source : "";
+}
+
+struct ReadAhead {
+    std::mutex lock;
+    std::condition_variable over;
+    bool done = false;
+};
+
+std::shared_ptr<ReadAhead> start_read_ahead(const std::string& hostDir) {
+    auto r = std::make_shared<ReadAhead>();
+    try {
+        // The thread holds its own share: one given up on may end long after.
+        std::thread([r, hostDir] {
+            if (DIR* d = opendir(hostDir.c_str())) {
+                struct stat st;
+                while (dirent* e = readdir(d))
+                    fstatat(dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW);
+                closedir(d);
+            }
+            std::lock_guard<std::mutex> g(r->lock);
+            r->done = true;
+            r->over.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        r->done = true; // no thread: the caller reads as it always did
+    }
+    return r;
+}
+
+bool read_ahead_done(const std::shared_ptr<ReadAhead>& r, int waitMs) {
+    std::unique_lock<std::mutex> g(r->lock);
+    return r->over.wait_for(g, std::chrono::milliseconds(waitMs), [&] { return r->done; });
 }

@@ -5,6 +5,7 @@
 // typed there passes through dk. Dead hosts end in errors, not hangs: the
 // connection carries ssh's keep-alive and connect timeouts.
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,3 +57,11 @@ std::string remote_failure_line(const std::string& errorText);
 RemoteMountOutcome mount_remote(const RemoteTarget& target);
 // The label of the remote mount whose directory is dir ("" for none).
 std::string remote_of_mount(const std::string& dir);
+
+// A directory of a remote drive read ahead on a thread of its own (names and
+// each entry's status, which sshfs then keeps for a while), so that the
+// caller can stop waiting for a host that does not answer.
+struct ReadAhead;
+std::shared_ptr<ReadAhead> start_read_ahead(const std::string& hostDir);
+// True once the read-ahead is over; waits at most waitMs for it.
+bool read_ahead_done(const std::shared_ptr<ReadAhead>& r, int waitMs);

@@ -370,6 +370,31 @@ TEST_F(RemoteDrives, AHostGoneSilentEndsInAnErrorWithinTheTimeouts) {
     ASSERT_TRUE(wait_for(t, [&] { return mounts_under(runtime) == 0; }, 15000, "unmounted")) << screen_dump(t);
 }
 
+TEST_F(RemoteDrives, EscStopsWaitingForASilentHost) {
+    ASSERT_TRUE(start_dk("userkey"));
+    ASSERT_TRUE(wait_text(t, "Help"));
+    ASSERT_TRUE(connect(served)) << screen_dump(t);
+    ASSERT_TRUE(wait_text(t, "deepremote", 10000)) << screen_dump(t);
+    sshd.signal_all(SIGSTOP);
+    send(t, alt("dee"));
+    send_key(t, Key::Enter);
+    ASSERT_TRUE(wait_text(t, "Esc stops waiting", 5000)) << screen_dump(t);
+    auto asked = std::chrono::steady_clock::now();
+    send_key(t, Key::Esc);
+    ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, "Esc stops waiting"); }, 10000, "the wait given up"))
+        << screen_dump(t);
+    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
+    // Well within the 3 s the keep-alive would take.
+    EXPECT_LT(seconds, 1.5);
+    // The panel is back where it was, and the program goes on.
+    EXPECT_TRUE(wait_for(t, [&] { return rect_text(t, Rect{0, 0, 1, 40}).find("/work") != std::string::npos; }, 2000,
+                         "the left panel back on the work folder"))
+        << screen_dump(t);
+    send_text(t, "echo");
+    EXPECT_TRUE(wait_for(t, [&] { return row_text(t, 23).find(">echo") != std::string::npos; }, 2000, "typing"))
+        << screen_dump(t);
+}
+
 // Without sshfs the user is told which package to install.
 TEST(RemoteDrivesMissing, WithoutSshfsTheBoxNamesThePackage) {
     TempHome home;
