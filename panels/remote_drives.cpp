@@ -119,7 +119,7 @@ void connect_remote(int side, const std::string& text) {
     bool terminal = term_is_open();
     term_suspend();
     if (terminal) {
-        printf("\r\nConnecting to %s ...\r\n", label.c_str());
+        printf("\033[H\033[2JConnecting to %s ...\r\n", label.c_str());
         fflush(stdout);
     }
     RemoteMountOutcome o = mount_remote(target);

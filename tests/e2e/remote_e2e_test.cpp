@@ -201,14 +201,21 @@ class RemoteDrives : public testing::Test {
         return user_name() + "@127.0.0.1:" + std::to_string(sshd.port) + ":" + path;
     }
 
+    // ssh's prompt, where the cursor is, answered.
+    bool answer_passphrase() {
+        if (!wait_for(t, [&] { return row_text(t, cursor_pos(t).row).find("passphrase") != std::string::npos; },
+                      15000, "the passphrase prompt"))
+            return false;
+        send_text(t, "secret");
+        send_key(t, Key::Enter);
+        return true;
+    }
+
     // "connect" typed on the command line; the key's passphrase typed at ssh's prompt.
     bool connect(const std::string& path) {
         send_text(t, "connect " + target(path));
         send_key(t, Key::Enter);
-        if (!wait_text(t, "passphrase", 15000)) return false;
-        send_text(t, "secret");
-        send_key(t, Key::Enter);
-        return wait_for(t, [&] { return mounts_under(runtime) == 1; }, 15000, "the mount");
+        return answer_passphrase() && wait_for(t, [&] { return mounts_under(runtime) == 1; }, 15000, "the mount");
     }
 };
 
@@ -305,6 +312,15 @@ TEST_F(RemoteDrives, ConnectListCopyViewEditAndDisconnect) {
     EXPECT_TRUE(wait_text(t, "Connect...")) << screen_dump(t);
     send_key(t, Key::Esc);
     send_key(t, Key::Esc);
+    // Connected again and left so, with the working directory inside: the end unmounts it.
+    ASSERT_TRUE(connect(served)) << screen_dump(t);
+    ASSERT_TRUE(wait_text(t, "hello.txt", 10000)) << screen_dump(t);
+    send_key(t, Key::F10);
+    ASSERT_TRUE(wait_text(t, "Are you sure"));
+    send_key(t, Key::Enter);
+    EXPECT_EQ(wait_exit(t, 15000), 0);
+    EXPECT_EQ(mounts_under(runtime), 0);
+    EXPECT_EQ(entries_in(runtime + "/dk"), 0);
 }
 
 TEST_F(RemoteDrives, HostDyingMidCopyGivesAnErrorAndLeavesTheLocalSideIntact) {
@@ -452,9 +468,7 @@ TEST_F(RemoteDrives, MountsAreUndoneWhenDkIsKilled) {
     ASSERT_TRUE(wait_text(t, "[user@]host")) << screen_dump(t);
     send_text(t, target(served));
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_text(t, "passphrase", 15000)) << screen_dump(t);
-    send_text(t, "secret");
-    send_key(t, Key::Enter);
+    ASSERT_TRUE(answer_passphrase()) << screen_dump(t);
     ASSERT_TRUE(wait_text(t, "deepremote", 15000)) << screen_dump(t);
     ASSERT_EQ(mounts_under(runtime), 1);
     // A tree scan of C: does not walk into the remote drive.
