@@ -2,7 +2,7 @@
 # Remote and archive figures, on demand (never in CI):
 # - MIB MiB in FILES files copied from a loopback sshfs drive (mounted with
 #   the options dk gives sshfs) by dk's copy engine, against scp -r and
-#   rsync -a over the same loopback sshd;
+#   rsync -a over the same loopback sshd (and cp -r from the same drive);
 # - an ENTRIES-entry tar.gz listed through dk's archive mount (mount, then
 #   every directory read with each entry's record) against tar -tzf.
 # Usage: bench/remote_bench.sh [WORKDIR] [MIB] [FILES] [ENTRIES]
@@ -97,6 +97,7 @@ copy_once() { # tool -> seconds
     settle
     case $1 in
     dk) t=$(timeit "$build/fileops_bench" copy "$work/mnt/tree" "$work/x") ;;
+    cp) t=$(timeit cp -r "$work/mnt/tree" "$work/x") ;; # the drive itself, for scale
     scp) t=$(timeit scp -q -r -F "$s/ssh_config" "$host:$work/remote/tree" "$work/x") ;;
     rsync) t=$(timeit rsync -a -e "ssh -F $s/ssh_config" "$host:$work/remote/tree/" "$work/x/") ;;
     esac
@@ -106,7 +107,7 @@ copy_once() { # tool -> seconds
 }
 rate() { echo "scale=1; $mib / $1" | bc; }
 for round in 1 2; do
-    if [ $round = 1 ]; then order="dk scp rsync"; else order="rsync scp dk"; fi
+    if [ $round = 1 ]; then order="dk cp scp rsync"; else order="rsync scp cp dk"; fi
     line="copy $mib MiB in $files files, round $round:"
     for tool in $order; do
         t=$(copy_once $tool)

@@ -74,6 +74,9 @@ int run_on_terminal(const std::vector<std::string>& argv, int errFd) {
     sigaddset(&block, SIGTTOU);
     sigaddset(&block, SIGTTIN);
     sigprocmask(SIG_BLOCK, &block, &old);
+    std::vector<char*> args; // made before the fork (see run_quietly)
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
     BreakKeysIgnored breakKeys;
     pid_t pid = fork();
     if (pid == 0) {
@@ -81,9 +84,6 @@ int run_on_terminal(const std::vector<std::string>& argv, int errFd) {
         if (tty >= 0) tcsetpgrp(tty, getpid()); // SIGTTOU is still blocked here
         reset_child_signals();
         dup2(errFd, STDERR_FILENO);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
         execv(args[0], args.data());
         const char msg[] = "cannot run sshfs\n";
         ssize_t ignored = write(STDERR_FILENO, msg, sizeof msg - 1);

@@ -1,8 +1,13 @@
 // Remote hosts: reading "[user@]host[:port][:path]", the sshfs command line
 // made of it, what a failure's text means, the private mount directory and
 // the drive letters given to mounts.
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <gtest/gtest.h>
 
@@ -196,6 +201,36 @@ TEST(SessionDrives, TakeTheFirstFreeLettersAndGiveThemBack) {
     EXPECT_EQ(program, "C:\\run\\u\\dk\\remote-a\\x");
     EXPECT_EQ(add_session_drive("/run/u/dk/remote-c"), 'E');
     EXPECT_EQ(add_session_drive("relative"), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Without /dev/fuse (hidden in a mount namespace of a child's own) a
+// connection is refused before sshfs runs, and no directory is left.
+TEST(RemoteMount, WithoutFuseNothingIsTriedOrLeft) {
+    if (getuid() != 0) GTEST_SKIP() << "a mount namespace needs root";
+    TempDir runtime;
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", "/dev", "tmpfs", 0, nullptr) != 0)
+            _exit(77);
+        setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+        RemoteTarget t;
+        std::string why;
+        if (!parse_remote_target("127.0.0.1:/", t, why)) _exit(2);
+        RemoteMountOutcome o = mount_remote(t);
+        std::string base = runtime / "dk";
+        bool empty = rmdir(base.c_str()) == 0 || errno == ENOENT;
+        _exit(o.result == REMOTE_NO_FUSE && empty ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no mount namespace here";
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 } // namespace
