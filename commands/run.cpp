@@ -12,6 +12,7 @@
 #include "core/utf8.h"
 #include "panels/directory.h"
 #include "panels/navigate.h"
+#include "panels/remote_drives.h"
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/files.h"
@@ -354,6 +355,7 @@ int run_command(const std::string& command, int side, const std::string& echo) {
         if (set_drive(side, text[0], 1) == 0) set_current_drive(text[0]);
         return 0;
     }
+    if (run_remote_command(command, side)) return 0;
     if (wildcard_match("vcd", text) || wildcard_match("vcd[\\ ]*", text)) {
         visual_cd(command, side);
         set_current_drive(p.path[0]);

@@ -7,7 +7,7 @@
 #include "config/settings.h"
 #include "core/strings.h"
 #include "core/text_width.h"
-#include "platform/archive_mount.h"
+#include "platform/fuse_mount.h"
 #include "platform/drives.h"
 
 bool host_path_style() { return settings.pathstyle == PATH_STYLE_HOST; }
@@ -16,7 +16,7 @@ std::string path_for_user(const std::string& programPath) {
     if (!host_path_style()) return programPath;
     std::string host;
     if (to_host_path(programPath, host) != 0) return programPath;
-    host = archive_shown_path(host);
+    host = made_mount_shown_path(host);
     const char* home = std::getenv("HOME");
     std::string h = home ? home : "";
     while (h.size() > 1 && h.back() == '/')

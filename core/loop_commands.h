@@ -114,6 +114,8 @@ void side_info_view(KeyCode key, InputEvent& event);
 void panel_style(KeyCode key, InputEvent& event);
 void compare_directories(KeyCode key, InputEvent& event);
 void filter(KeyCode key, InputEvent& event);
+void connect(KeyCode key, InputEvent& event);
+void disconnect(KeyCode key, InputEvent& event);
 void reread_side(KeyCode key, InputEvent& event);
 void configuration(KeyCode key, InputEvent& event);
 void colours(KeyCode key, InputEvent& event);

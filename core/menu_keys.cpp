@@ -11,6 +11,7 @@
 #include "options/dialogs.h"
 #include "panels/filter_dialog.h"
 #include "panels/info.h"
+#include "panels/remote_drives.h"
 
 namespace {
 
@@ -68,6 +69,10 @@ void filter(KeyCode key, InputEvent&) {
     filter_dialog(i);
     reread_panel(i);
 }
+
+void connect(KeyCode key, InputEvent&) { connect_dialog(key == CMD_LEFT_CONNECT ? 0 : 1); }
+
+void disconnect(KeyCode key, InputEvent&) { disconnect_remote(key == CMD_LEFT_DISCONNECT ? 0 : 1); }
 
 void reread_side(KeyCode key, InputEvent&) { reread_panel(key == CMD_LEFT_REREAD ? 0 : 1); }
 

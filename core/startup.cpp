@@ -31,7 +31,6 @@
 #include "panels/draw.h"
 #include "panels/panel.h"
 #include "panels/sort.h"
-#include "platform/archive_mount.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/process.h"

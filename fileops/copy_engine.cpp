@@ -273,7 +273,13 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     }
     if (rc == 0 && known) keep_owner(id, out);
     if (rc == 0 && linked && first.empty()) remember_copied_inode(id, target);
-    file_close(in);
+    // A network file system may end a dead connection's reads as the end of
+    // the file and tell the error only at the close.
+    int inClose = file_close(in);
+    if (rc == 0 && inClose != 0) {
+        rc = inClose;
+        record.sourceFault = true;
+    }
     // A move removes the source next: the copy must be on the disk first.
     if (rc == 0 && record.flush) rc = file_flush(out);
     if (rc == 0) {

@@ -9,6 +9,7 @@
 #include "help/help.h"
 #include "menus/menu_codes.h"
 #include "panels/panel.h"
+#include "panels/remote_drives.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -21,8 +22,8 @@ const int titleStart[5] = {2, 10, 19, 31, 42};
 const char barKeys[5] = {'l', 'f', 'c', 'o', 'r'};
 
 Menu make_side(bool right) {
-    Menu m{15, 21, {}};
-    MenuItem items[15] = {
+    Menu m{16, 21, {}};
+    MenuItem items[16] = {
         {"Brief", 0, ' ', right ? CMD_RIGHT_BRIEF : CMD_LEFT_BRIEF},
         {"Full", 0, ' ', right ? CMD_RIGHT_FULL : CMD_LEFT_FULL},
         {"Wide", 0, ' ', right ? CMD_RIGHT_WIDE : CMD_LEFT_WIDE},
@@ -38,10 +39,12 @@ Menu make_side(bool right) {
         {"Reverse     Ctrl-F8", 2, ' ', right ? CMD_RIGHT_REVERSE : CMD_LEFT_REVERSE},
         {"Re-Read     Ctrl-R", 0, ' ', right ? CMD_RIGHT_REREAD : CMD_LEFT_REREAD},
         {"Filter", 2, ' ', right ? CMD_RIGHT_FILTER : CMD_LEFT_FILTER},
+        // Becomes "Disconnect" while the panel is on a remote drive (update_menu_marks).
+        {"Connect...", 0, ' ', right ? CMD_RIGHT_CONNECT : CMD_LEFT_CONNECT},
         {right ? "Drive       Alt-F2 " : "Drive       Alt-F1 ", 0, ' ',
          right ? KEY_ALT_F2 : KEY_ALT_F1},
     };
-    for (int i = 0; i < 15; i++)
+    for (int i = 0; i < 16; i++)
         m.items[i] = items[i];
     return m;
 }
@@ -156,6 +159,12 @@ void update_menu_marks() {
         } else if (mode >= 0) {
             m.items[6 + mode].mark = 0xFB;
         }
+        MenuItem& remote = m.items[14];
+        bool on = panel_on_remote(p);
+        remote.text = on ? "Disconnect" : "Connect...";
+        remote.quickIndex = on ? 3 : 0;
+        remote.value = on ? (side ? CMD_RIGHT_DISCONNECT : CMD_LEFT_DISCONNECT)
+                          : (side ? CMD_RIGHT_CONNECT : CMD_LEFT_CONNECT);
     }
     Menu& o = menus[3];
     for (int i = 0; i < o.count; i++)

@@ -8,6 +8,7 @@
 #include "config/settings.h"
 #include "core/strings.h"
 #include "panels/archives.h"
+#include "panels/remote_drives.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "panels/panel_hooks.h"
@@ -162,6 +163,8 @@ std::string entry_host_path(const Panel& p, const char* name) {
 void read_directory(Panel& p) {
     p.rereadPending = false;
     int failure = 0;
+    // A remote host may be slow or gone: Esc takes the panel back off it.
+    wait_for_remote_listing(p);
     char drive[3] = {p.path[0], ':', 0};
     if (!p.notReady) {
         std::string fs;

@@ -16,6 +16,7 @@
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "platform/drives.h"
+#include "platform/fuse_mount.h"
 #include "platform/term.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
@@ -490,9 +491,16 @@ void choose_drive(int side) {
     int cell = n <= 12 ? 3 : n <= 18 ? 2 : 1;
     int lineLen = n * cell;
     int w = lineLen > 20 ? lineLen : 20;
+    // Where a letter leads on the host: a mount of the program's shows what it stands for.
+    auto where_of = [](char d) {
+        std::string root = std::string(1, d) + ":\\";
+        std::string where = path_for_user(root), host;
+        if (where == root && drive_host_dir(d, host)) where = made_mount_shown_path(host);
+        return where;
+    };
     // Room for the longest place a drive leads to, within the screen.
     for (char d : letters)
-        w = std::max(w, text_columns(path_for_user(std::string(1, d) + ":\\")) + 2);
+        w = std::max(w, text_columns(where_of(d)) + 2);
     w = std::min(w, columns - 6);
     w = w + (w % 2) + 2;
     int W = columns / 2;
@@ -521,10 +529,7 @@ void choose_drive(int side) {
             set_attribute(msg);
             std::string root = std::string(1, letters[size_t(selected)]) + ":\\";
             std::string where = path_for_user(root, w - 2);
-            if (where == root) {
-                std::string host;
-                if (drive_host_dir(letters[size_t(selected)], host)) where = host.substr(0, size_t(w - 2));
-            }
+            if (where == root) where = where_of(letters[size_t(selected)]).substr(0, size_t(w - 2));
             std::string line(size_t(w), ' ');
             line.replace(size_t((w - int(where.size())) / 2), where.size(), where);
             put_string(1, 5, line.c_str());

@@ -1,6 +1,5 @@
 // Archives as directories: an archive is mounted read-only with archivemount
-// (FUSE) in a private directory and unmounted when it is left; every mount
-// made is unmounted when the program ends.
+// (FUSE) in a private directory and unmounted when it is left.
 #pragma once
 #include <string>
 #include <vector>
@@ -19,12 +18,8 @@ ArchiveMountResult mount_archive(const std::string& archiveHost, std::string& mo
                                  int timeoutMs = 10000);
 // Unmounts a directory of mount_archive and removes it.
 void unmount_archive(const std::string& mountHost);
-// Unmounts every mount still made (at the program's end).
-void unmount_all_archives();
 // The archive a mount directory stands for ("" for none).
 std::string archive_of_mount(const std::string& mountHost);
-// Host directories of the mounts made, in order.
+// Host directories of the archive mounts made, in order (platform/fuse_mount.h
+// keeps them all and undoes them at the end).
 std::vector<std::string> archive_mounts();
-// A host path inside a mount as the user reads it: the archive's path in
-// place of the mount directory (the path itself elsewhere).
-std::string archive_shown_path(const std::string& host);

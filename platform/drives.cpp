@@ -103,11 +103,19 @@ std::string clean_dir(const std::string& dir) {
     return normalise_host(dir);
 }
 
+// DK_DRIVES with the session's own letters after it.
+std::string drive_map_text() {
+    const char* map = std::getenv("DK_DRIVES");
+    std::string text = map ? map : "";
+    for (const Drive& d : state().session)
+        text += std::string(";") + d.letter + "=" + d.hostDir;
+    return text;
+}
+
 void ensure_loaded() {
     DriveState& s = state();
     if (!s.loaded) {
-        const char* map = std::getenv("DK_DRIVES");
-        s.drives = build_drive_table(map ? map : "", read_text_file("/proc/self/mountinfo"), {});
+        s.drives = build_drive_table(drive_map_text(), read_text_file("/proc/self/mountinfo"), {});
         s.loaded = true;
     }
 }
@@ -116,8 +124,7 @@ void refresh() {
     DriveState& s = state();
     if (s.fixed) return;
     forget_ready_checks();
-    const char* map = std::getenv("DK_DRIVES");
-    s.drives = build_drive_table(map ? map : "", read_text_file("/proc/self/mountinfo"), s.drives);
+    s.drives = build_drive_table(drive_map_text(), read_text_file("/proc/self/mountinfo"), s.drives);
     s.loaded = true;
 }
 
@@ -249,6 +256,7 @@ void set_drive_table(const std::vector<Drive>& drives) {
     s.current = 0;
     for (std::string& d : s.currentDir)
         d.clear();
+    s.session.clear();
     if (drives.empty()) {
         s.fixed = false;
         s.loaded = false;
@@ -279,6 +287,36 @@ bool drive_host_dir(char letter, std::string& hostDir) {
     if (!d) return false;
     hostDir = d->hostDir;
     return true;
+}
+
+char add_session_drive(const std::string& hostDir) {
+    DriveState& s = state();
+    std::string dir = clean_dir(hostDir);
+    if (dir.empty() || dir.find(';') != std::string::npos) return 0;
+    uint32_t used = drive_bits();
+    for (char letter = 'D'; letter <= 'Z'; letter++) {
+        if (used & (1u << (letter - 'A'))) continue;
+        Drive d;
+        d.letter = letter;
+        d.hostDir = dir;
+        s.session.push_back(d);
+        s.drives.push_back(d);
+        std::sort(s.drives.begin(), s.drives.end(),
+                  [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+        forget_ready_checks();
+        return letter;
+    }
+    return 0;
+}
+
+void remove_session_drive(char letter) {
+    DriveState& s = state();
+    letter = upper(letter);
+    auto gone = [&](const Drive& d) { return d.letter == letter; };
+    s.session.erase(std::remove_if(s.session.begin(), s.session.end(), gone), s.session.end());
+    s.drives.erase(std::remove_if(s.drives.begin(), s.drives.end(), gone), s.drives.end());
+    if (is_letter(letter)) s.currentDir[letter - 'A'].clear();
+    forget_ready_checks();
 }
 
 DriveCheckHold::DriveCheckHold() { readyCache.holds++; }

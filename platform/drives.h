@@ -45,6 +45,12 @@ struct DriveCheckHold {
     DriveCheckHold& operator=(const DriveCheckHold&) = delete;
 };
 
+// Gives hostDir (a mount the program made) the first free letter from D: on
+// until remove_session_drive; 0 when no letter is free.
+char add_session_drive(const std::string& hostDir);
+// Takes back a letter of add_session_drive.
+void remove_session_drive(char letter);
+
 // --- Current drive and directories ---
 // The current drive letter (upper case).
 char current_drive();

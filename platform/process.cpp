@@ -58,14 +58,6 @@ int read_exec_error(int fd) {
     return n == sizeof err ? err : 0;
 }
 
-void reset_child_signals() {
-    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGTERM, SIGHUP})
-        signal(sig, SIG_DFL);
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-}
-
 // In a child: exec argv, or report errno through fd and leave.
 [[noreturn]] void exec_or_report(const std::vector<std::string>& argv, int fd) {
     std::vector<char*> args = to_argv(argv);
@@ -83,6 +75,27 @@ std::string terminal_emulator() {
 }
 
 } // namespace
+
+void reset_child_signals() {
+    for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGTERM, SIGHUP})
+        signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+BreakKeysIgnored::BreakKeysIgnored() {
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGINT, &ignore, &oldInt);
+    sigaction(SIGQUIT, &ignore, &oldQuit);
+}
+
+BreakKeysIgnored::~BreakKeysIgnored() {
+    sigaction(SIGINT, &oldInt, nullptr);
+    sigaction(SIGQUIT, &oldQuit, nullptr);
+}
 
 // A program name as exec would find it: a path with a slash, else along PATH; "" when none.
 std::string find_program(const std::string& name) {
@@ -148,11 +161,7 @@ RunResult run_program_and_wait(const std::vector<std::string>& argv) {
         return r;
     }
     // Like system(): the break keys belong to the command while it runs.
-    struct sigaction ignore = {}, oldInt, oldQuit;
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    sigaction(SIGINT, &ignore, &oldInt);
-    sigaction(SIGQUIT, &ignore, &oldQuit);
+    BreakKeysIgnored breakKeys;
     pid_t pid = fork();
     if (pid == 0) {
         close(pipefd[0]);
@@ -186,8 +195,6 @@ RunResult run_program_and_wait(const std::vector<std::string>& argv) {
             if (w > 0 && WIFSIGNALED(status)) r.signal = WTERMSIG(status);
         }
     }
-    sigaction(SIGINT, &oldInt, nullptr);
-    sigaction(SIGQUIT, &oldQuit, nullptr);
     return r;
 }
 

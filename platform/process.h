@@ -2,6 +2,7 @@
 // the host shell, running a command in this terminal or in a new session,
 // environment, country date format, memory, and the user's directories.
 #pragma once
+#include <csignal>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -47,6 +48,16 @@ std::string shell_quote(const std::string& bytes);
 RunResult run_and_wait(const std::string& command);
 // Runs a program (argv[0] searched along PATH) in this terminal and waits.
 RunResult run_program_and_wait(const std::vector<std::string>& argv);
+// In a child before exec: default handling and no mask for the signals this process changes.
+void reset_child_signals();
+// While one lives, the break keys (SIGINT, SIGQUIT) belong to a command run.
+struct BreakKeysIgnored {
+    BreakKeysIgnored();
+    ~BreakKeysIgnored();
+    BreakKeysIgnored(const BreakKeysIgnored&) = delete;
+    BreakKeysIgnored& operator=(const BreakKeysIgnored&) = delete;
+    struct sigaction oldInt, oldQuit;
+};
 
 // --- New sessions ---
 // Where a new session would go in this environment.

@@ -5,11 +5,11 @@
 #include <cstdlib>
 #include <sanitizer/lsan_interface.h>
 
-#include "platform/archive_mount.h"
+#include "platform/fuse_mount.h"
 #include "platform/term.h"
 
 void end_program(int status) {
-    unmount_all_archives();
+    unmount_all_made();
     term_flush();
     term_close();
     fflush(stdout);

@@ -32,6 +32,7 @@ const std::vector<Expected> leftMenu = {
     {"Reverse     Ctrl-F8", 'v', CMD_LEFT_REVERSE},
     {"Re-Read     Ctrl-R", 'R', CMD_LEFT_REREAD},
     {"Filter", 'l', CMD_LEFT_FILTER},
+    {"Connect...", 'C', CMD_LEFT_CONNECT},
     {"Drive       Alt-F1 ", 'D', KEY_ALT_F1},
 };
 const std::vector<Expected> rightMenu = {
@@ -49,6 +50,7 @@ const std::vector<Expected> rightMenu = {
     {"Reverse     Ctrl-F8", 'v', CMD_RIGHT_REVERSE},
     {"Re-Read     Ctrl-R", 'R', CMD_RIGHT_REREAD},
     {"Filter", 'l', CMD_RIGHT_FILTER},
+    {"Connect...", 'C', CMD_RIGHT_CONNECT},
     {"Drive       Alt-F2 ", 'D', KEY_ALT_F2},
 };
 const std::vector<Expected> filesMenu = {

@@ -4,6 +4,8 @@
 
 #include "config/settings.h"
 #include "platform/dirlist.h"
+#include "platform/drives.h"
+#include "platform/fuse_mount.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
 #include "tree/escape_poll.h"
@@ -62,6 +64,9 @@ bool is_virtual_file_system(const std::string& fsName) {
 DirList* open_walk_directory(const std::string& path, uint64_t parentDevice, bool checkMount,
                              uint64_t& device) {
     DirList* list = nullptr;
+    // An archive or remote host mounted by the program is walked only when the walk starts there.
+    std::string host;
+    if (checkMount && to_host_path(path, host) == 0 && made_mount_at(host)) return nullptr;
     if (dir_list_open(path.size() == 2 ? path + '\\' : path, list) != 0) return nullptr;
     device = dir_list_device(list);
     if (checkMount && device != parentDevice) {

@@ -2,7 +2,6 @@
 // in, files are copied out as from any directory, ".." at its root comes back
 // out and unmounts it; a damaged archive is refused with nothing left behind.
 #include <gtest/gtest.h>
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,23 +18,6 @@ namespace {
 
 bool engine_present() {
     return access("/dev/fuse", F_OK) == 0 && std::system("command -v archivemount >/dev/null 2>&1") == 0;
-}
-
-int mounts_under(const std::string& dir) {
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
-    int n = 0;
-    while (std::getline(in, line)) n += line.find(" " + dir) != std::string::npos;
-    return n;
-}
-
-int entries_in(const std::string& dir) {
-    int n = 0;
-    if (DIR* d = opendir(dir.c_str())) {
-        while (dirent* e = readdir(d)) n += e->d_name[0] != '.';
-        closedir(d);
-    }
-    return n;
 }
 
 struct ArchiveDk {

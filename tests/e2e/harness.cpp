@@ -791,6 +791,22 @@ bool file_exists(const std::string& path) {
     return lstat(path.c_str(), &st) == 0;
 }
 
+int mounts_under(const std::string& dir) {
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    int n = 0;
+    while (std::getline(in, line)) n += line.find(" " + dir) != std::string::npos;
+    return n;
+}
+
+int entries_in(const std::string& dir) {
+    int n = 0;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        n += e.path().filename().string()[0] != '.';
+    return n;
+}
+
 std::string shown_path(const std::string& host) { return host; }
 
 std::string c_drive_path(const std::string& host) {

@@ -148,6 +148,10 @@ void put_file(const std::string& path, const std::string& text);
 std::string file_text(const std::string& path);
 // True when the name exists (a dangling link too).
 bool file_exists(const std::string& path);
+// Mounts of this process's mount table whose mount point lies under dir.
+int mounts_under(const std::string& dir);
+// Entries of a directory other than those starting with "." (0 when it is missing).
+int entries_in(const std::string& dir);
 
 // ---- Reading the screen.
 
