@@ -7,7 +7,7 @@
 
 #include "config/settings.h"
 #include "core/commands.h"
-#include "core/main_loop.h"
+#include "core/command_line_edit.h"
 #include "core/pool.h"
 #include "core/strings.h"
 #include "platform/hostfile.h"
@@ -140,12 +140,4 @@ void complete_from_history(char* line, int& cursor, int& position) {
             return;
         }
     }
-}
-
-void history_recall(char* line, int& cursor, int& position, int step) {
-    recall_history(line, cursor, position, step);
-}
-
-void history_complete(char* line, int& cursor) {
-    complete_from_history(line, cursor, loop.line.historyPosition);
 }

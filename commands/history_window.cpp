@@ -8,7 +8,8 @@
 #include "commands/history.h"
 #include "config/settings.h"
 #include "core/commands.h"
-#include "core/main_loop.h"
+#include "core/command_line_edit.h"
+#include "panels/directory.h"
 #include "panels/panel.h"
 #include "terminal/input.h"
 #include "terminal/screen.h"
@@ -160,6 +161,6 @@ int history_window(char* line, int& cursor) {
     // A copy: running it adds to the history, which may drop the entry.
     const char* text = history_entry(list.first + list.row);
     std::vector<char> command(text, text + strlen(text) + 1);
-    enter_command(panels, loop.active, command.data(), chosen == KEY_ALT_ENTER);
+    enter_command(panels, activePanel, command.data(), chosen == KEY_ALT_ENTER);
     return 2;
 }

@@ -63,21 +63,21 @@ void view_or_edit_named(KeyCode key, InputEvent&) {
 
 void copy_or_move(KeyCode key, InputEvent&) {
     active_panel().quickSearch[0] = 0;
-    copy_files(panels, loop.active, key == KEY_F6);
+    copy_files(panels, activePanel, key == KEY_F6);
 }
 
-void make_directory(KeyCode, InputEvent&) { ::make_directory(panels, loop.active); }
+void make_directory(KeyCode, InputEvent&) { ::make_directory(panels, activePanel); }
 
 void delete_entries(KeyCode, InputEvent&) {
-    delete_files(panels, loop.active);
+    delete_files(panels, activePanel);
     activate_active_panel();
 }
 
-void directory_sizes(KeyCode, InputEvent&) { ::directory_sizes(panels, loop.active); }
-void desktop_objects(KeyCode, InputEvent&) { ::desktop_objects(panels, loop.active); }
+void directory_sizes(KeyCode, InputEvent&) { ::directory_sizes(panels, activePanel); }
+void desktop_objects(KeyCode, InputEvent&) { ::desktop_objects(panels, activePanel); }
 
 void file_attributes(KeyCode, InputEvent&) {
-    ::file_attributes(panels, loop.active);
+    ::file_attributes(panels, activePanel);
     draw_panel(active_panel());
 }
 

@@ -2,6 +2,7 @@
 // Each command takes the key (or menu code) and the event that brought it.
 #pragma once
 #include "core/main_loop.h"
+#include "panels/directory.h"
 #include "panels/panel.h"
 
 // The loop's view of the panels.

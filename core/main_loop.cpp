@@ -35,7 +35,7 @@ const char* const ctrlLabels[10] = {"1Left", "2Right", "3Name",   "4Exten", "5Ti
 
 } // namespace
 
-Panel& active_panel() { return panels[loop.active]; }
+Panel& active_panel() { return panels[activePanel]; }
 bool panels_hidden() { return !panels[0].showing && !panels[1].showing; }
 bool files_panel_active() {
     Panel& p = active_panel();
@@ -43,11 +43,11 @@ bool files_panel_active() {
 }
 
 void remove_cursor_bar() {
-    highlight_cursor(panels, loop.active, false);
+    highlight_cursor(panels, activePanel, false);
     loop.highlightPending = true;
 }
 
-void activate_active_panel() { activate_panel(panels, loop.active); }
+void activate_active_panel() { activate_panel(panels, activePanel); }
 
 void raise_redraw(int level) {
     if (level > loop.redrawLevel) loop.redrawLevel = level;
@@ -70,7 +70,7 @@ void reread_panel(int i) {
 }
 
 void switch_active_panel() {
-    loop.active = 1 - loop.active;
+    activePanel = 1 - activePanel;
     activate_active_panel();
 }
 
@@ -83,7 +83,7 @@ void set_pending_key(KeyCode key, const InputEvent& event) {
 std::string command_prompt() {
     Panel& a = active_panel();
     const Panel& src = (a.type == TYPE_INFO || (a.type == TYPE_FILES && a.style == STYLE_TREE))
-                           ? panels[1 - loop.active] : a;
+                           ? panels[1 - activePanel] : a;
     return prompt_text(src) + ">";
 }
 
@@ -101,7 +101,7 @@ void set_panel_style(int i, int style) {
     read_directory(p);
     if (style == STYLE_TREE) locate_in_tree_panel(panels, i, panels[1 - i].path);
     open_panel(i);
-    if (!panels[1 - i].showing) loop.active = i;
+    if (!panels[1 - i].showing) activePanel = i;
     activate_active_panel();
     raise_redraw(1);
 }
@@ -165,10 +165,10 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
     int side = ev.column < half ? 0 : 1;
     bool onKeyBar = ev.row == rows - 1;
     auto select_side = [&]() -> bool {
-        if (side != loop.active) {
+        if (side != activePanel) {
             if (!panels[side].showing) return false;
             remove_cursor_bar();
-            loop.active = side;
+            activePanel = side;
             activate_active_panel();
             raise_redraw(1);
         }
@@ -200,7 +200,7 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
     if (!pressLike) return;
     if (ev.row >= 1 && ev.row <= L) {
         if (!select_side()) return;
-        Panel& p = panels[loop.active];
+        Panel& p = panels[activePanel];
         if (!p.showing || p.type != TYPE_FILES || !p.window) return;
         int offset = ev.row - 1;
         if (p.style == STYLE_BRIEF) {
@@ -219,7 +219,7 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
         loop.highlightPending = true;
         if (kind == MOUSE_DOUBLE_CLICK) {
             char empty[4] = "";
-            raise_redraw(enter_command(panels, loop.active, empty, false));
+            raise_redraw(enter_command(panels, activePanel, empty, false));
             loop.highlightPending = true;
         } else if (kind == MOUSE_RIGHT_PRESS) {
             int idx = p.top + p.cursorRow;
@@ -245,7 +245,7 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
     }
     if (ev.row == 0 || (ev.row >= L + 1 && ev.row <= L + 3)) {
         if (!select_side()) return;
-        Panel& p = panels[loop.active];
+        Panel& p = panels[activePanel];
         if (!p.showing || p.type != TYPE_FILES) return;
         int cur = p.top + p.cursorRow;
         bool atEnd = ev.row == 0 ? cur == 0 : cur == p.count - 1;
@@ -266,7 +266,7 @@ void handle_key(KeyCode key, InputEvent& ev) {
     // The menu bar: what it returns goes through the table in the key's place.
     if (key == KEY_F9 || key == KEY_SHIFT_F10 || key == KEY_MENU_BAR) {
         remove_cursor_bar();
-        key = open_menu_bar(loop.active, key == KEY_SHIFT_F10);
+        key = open_menu_bar(activePanel, key == KEY_SHIFT_F10);
         raise_redraw(2);
         if (key == 0) return;
     }
@@ -283,8 +283,8 @@ void run_main_loop() {
             loop.highlightPending = true;
         }
         if (loop.highlightPending) {
-            highlight_cursor(panels, loop.active, true);
-            draw_status_line(panels[1 - loop.active]);
+            highlight_cursor(panels, activePanel, true);
+            draw_status_line(panels[1 - activePanel]);
             loop.highlightPending = false;
         }
         if (inputState.ctrlAltState != loop.keyBarState) loop.redrawLevel = 2;

@@ -10,7 +10,7 @@ namespace keys {
 
 void help(KeyCode, InputEvent&) { show_help(1); }
 
-void user_menu(KeyCode key, InputEvent&) { ::user_menu(panels, loop.active, key == KEY_SHIFT_F2); }
+void user_menu(KeyCode key, InputEvent&) { ::user_menu(panels, activePanel, key == KEY_SHIFT_F2); }
 
 void quit(KeyCode, InputEvent&) {
     if (settings.confirmations & CONFIRM_OFF_QUIT) {
@@ -22,10 +22,10 @@ void quit(KeyCode, InputEvent&) {
 }
 
 void stored_paths(KeyCode, InputEvent&) {
-    if (stored_paths_dialog(panels, loop.active)) jump_to_path(active_panel());
+    if (stored_paths_dialog(panels, activePanel)) jump_to_path(active_panel());
 }
 
-void file_find(KeyCode, InputEvent&) { ::file_find(panels, loop.active); }
+void file_find(KeyCode, InputEvent&) { ::file_find(panels, activePanel); }
 
 // The history window's result is the redraw level itself.
 void history(KeyCode, InputEvent&) {

@@ -383,7 +383,6 @@ void go_up(Panel& p) {
 }
 
 void activate_panel(Panel* ps, int i) {
-    activePanel = i;
     Panel& p = ps[i];
     Panel& o = ps[1 - i];
     draw_frame_title(p, settings.colours[COLOUR_HIGHLIGHT], i == 1);
