@@ -100,7 +100,8 @@ bool check_destination_directory(std::string& text) {
 void copy_move_command(Panel* ps, int active, bool move) {
     Panel& p = ps[active];
     Panel& other = ps[1 - active];
-    begin_copy_command();
+    FileOpUi ui = dialog_ui();
+    begin_copy_command(ui);
     if (p.count == 0) return;
     FileEntry* cursor = current_entry(p);
     if (!cursor) return;
@@ -137,7 +138,6 @@ void copy_move_command(Panel* ps, int active, bool move) {
     destination = destination == shownOffer ? offered : path_from_user(destination);
     if (destination.empty()) return;
 
-    FileOpUi ui = dialog_ui();
     // Names in the panel's directory are shown as the panel shows them.
     if (p.style != STYLE_TREE) show_names_from(p.path);
     destination = absolute_in(p, destination);
