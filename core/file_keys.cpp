@@ -31,7 +31,7 @@ void view_or_edit(bool edit, bool second) {
     } else {
         view_file(full.c_str());
     }
-    if (edit) refresh_panels();
+    if (edit) refresh_panels(panels);
 }
 
 } // namespace
@@ -58,7 +58,7 @@ void view_or_edit_named(KeyCode key, InputEvent&) {
     if (setting && setting[0]) run_with_setting(setting, path.c_str(), "");
     else if (edit) edit_file(path.c_str());
     else view_file(path.c_str());
-    if (edit) refresh_panels();
+    if (edit) refresh_panels(panels);
 }
 
 void copy_or_move(KeyCode key, InputEvent&) {
@@ -90,7 +90,7 @@ void edit_associations(KeyCode, InputEvent&) {
     std::string program;
     if (!to_program_path(path, program)) program = path;
     edit_file(program.c_str());
-    refresh_panels();
+    refresh_panels(panels);
     load_settings(true, rows, columns);
 }
 

@@ -68,7 +68,7 @@ void parent_directory(KeyCode key, InputEvent& event);
 void enter_directory(KeyCode key, InputEvent& event);
 void root_directory(KeyCode key, InputEvent& event);
 void previous_directory(KeyCode key, InputEvent& event);
-void other_panel(KeyCode key, InputEvent& event);
+void activate_other_panel(KeyCode key, InputEvent& event);
 void reread_active(KeyCode key, InputEvent& event);
 void info_view(KeyCode key, InputEvent& event);
 void swap_panels(KeyCode key, InputEvent& event);
@@ -102,7 +102,7 @@ void stored_paths(KeyCode key, InputEvent& event);
 void file_find(KeyCode key, InputEvent& event);
 void history(KeyCode key, InputEvent& event);
 void ega_lines(KeyCode key, InputEvent& event);
-void tree(KeyCode key, InputEvent& event);
+void directory_tree(KeyCode key, InputEvent& event);
 void manual(KeyCode key, InputEvent& event);
 void save_setup(KeyCode key, InputEvent& event);
 

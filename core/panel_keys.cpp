@@ -116,7 +116,7 @@ void previous_directory(KeyCode, InputEvent&) {
     jump_to_path(p);
 }
 
-void other_panel(KeyCode, InputEvent&) {
+void activate_other_panel(KeyCode, InputEvent&) {
     if (!panels[1 - activePanel].showing) return;
     switch_active_panel();
     raise_redraw(1);

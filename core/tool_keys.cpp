@@ -37,7 +37,7 @@ void ega_lines(KeyCode, InputEvent&) {
     activate_active_panel();
 }
 
-void tree(KeyCode, InputEvent&) {
+void directory_tree(KeyCode, InputEvent&) {
     Panel& p = active_panel();
     if (tree_chooser(p, 70, p.path) == 0) jump_to_path(p);
 }

@@ -199,7 +199,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
     close_dialog_windows();
     if (treeMoved && holder.tree) write_tree_cache(holder);
     if (stream) close_descriptions(*stream);
-    refresh_panels();
+    refresh_panels(ps);
 }
 
 void copy_files(Panel* ps, int active, bool move) { copy_move_command(ps, active, move); }

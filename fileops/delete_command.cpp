@@ -118,7 +118,7 @@ void delete_command(Panel* ps, int active) {
     }
     operationState = OP_IDLE;
     close_dialog_windows();
-    refresh_panels();
+    refresh_panels(ps);
 }
 
 void delete_files(Panel* ps, int active) { delete_command(ps, active); }

@@ -25,9 +25,6 @@ namespace {
 bool is_root(const char* path) {
     return strlen(path) == 3;
 }
-int index_of(const Panel& p) {
-    return &p == &panels[0] ? 0 : 1;
-}
 
 FileEntry* entry_from(const FileInfo& r, bool lowerCase) {
     FileEntry* e = new_entry(r.name.c_str(), r.name.size());
@@ -183,9 +180,10 @@ void read_directory(Panel& p) {
             snprintf(p.volumeLabel, sizeof p.volumeLabel, "%s", v.label.c_str());
         }
     }
-    int i = index_of(p);
+    int i = panel_side(p);
+    Panel* other = other_panel(p);
     if (p.type == TYPE_FILES && p.style == STYLE_TREE) {
-        fill_tree_panel(panels, i);
+        if (other) fill_tree_panel(p.pair, i);
         return;
     }
     char remembered[260] = "";
@@ -209,7 +207,7 @@ void read_directory(Panel& p) {
     FileInfo dirInfo;
     FileTime dirTime;
     if (failure == 0 && query_path_info(p.path, dirInfo) == 0) dirTime = dirInfo.mtime;
-    if (failure == 0 && share_listing(p, panels[1 - i], dirTime)) {
+    if (failure == 0 && other && share_listing(p, *other, dirTime)) {
         p.truncated = false;
         p.listedTime = dirTime;
         finish_reading(p, i, carried, haveName, remembered);
@@ -290,9 +288,11 @@ void finish_reading(Panel& p, int i, std::vector<FileEntry*>& carried, bool have
     retag(p, carried);
     for (FileEntry* c : carried)
         free_entry(c);
-    tree_after_read(panels, i);
-    Panel& other = panels[1 - i];
-    if (other.type == TYPE_INFO && other.showing) draw_panel(other);
+    if (i >= 0) {
+        tree_after_read(p.pair, i);
+        Panel& other = p.pair[1 - i];
+        if (other.type == TYPE_INFO && other.showing) draw_panel(other);
+    }
     if (!haveName) {
         p.top = p.cursorRow = 0;
     } else {
@@ -337,7 +337,7 @@ void change_directory(Panel* ps, int i, const char* name, bool keepTags) {
     if (other.type == TYPE_FILES && other.style == STYLE_TREE)
         locate_in_tree_panel(ps, 1 - i, p.path);
     strcpy(p.lastPath, p.path);
-    release_unused_archives();
+    release_unused_archives(ps);
 }
 
 void go_up(Panel& p) {
@@ -411,9 +411,9 @@ void activate_panel(Panel* ps, int i) {
     set_current_directory(dir);
 }
 
-void refresh_panels() {
+void refresh_panels(Panel* ps) {
     for (int i = 0; i < 2; i++) {
-        Panel& p = panels[i];
+        Panel& p = ps[i];
         if (p.showing) {
             read_directory(p);
             draw_panel(p);

@@ -14,7 +14,7 @@ void go_up(Panel& p);
 // of the process. Which panel is active stays activePanel's business.
 void activate_panel(Panel* panels, int i);
 // Every showing panel re-read and redrawn; the others marked for re-reading.
-void refresh_panels();
+void refresh_panels(Panel* panels);
 // Which panel is active, 0 left or 1 right: set by the main loop alone.
 extern int activePanel;
 // Host path of a program path inside a panel ("" when it has no drive).
