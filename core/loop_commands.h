@@ -25,6 +25,9 @@ void reread_panel(int i);
 void switch_active_panel();
 // A key that ended quick search is handled on the next pass.
 void set_pending_key(KeyCode key, const InputEvent& event);
+// A mouse event: panels and cursor follow it; key becomes the key it stands
+// for (a key-bar click, the menu bar) or 0 (loop_mouse.cpp).
+void handle_mouse(InputEvent& event, KeyCode& key);
 
 namespace keys {
 
