@@ -38,7 +38,7 @@ int main(int argc, char** argv) {
     set_drive_table({{'C', "/", false}});
     reset_settings(settings);
     query_video_mode();
-    const FileOpUi& ui = dialog_ui();
+    FileOpUi ui = dialog_ui();
     std::string mode = argv[1];
     if (mode == "copy" && argc == 4) {
         std::string source = program(argv[2]), target = program(argv[3]);
@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
             if (!directory_size(source, progress.total, SizeWalk{})) return 1;
             printf("size pass %.3f s\n", seconds_since(start));
         }
-        begin_copy_command();
+        begin_copy_command(ui);
         operationState = OP_RUNNING;
         start = std::chrono::steady_clock::now();
         int rc = copy_one(source, target, 1, 1, &progress, nullptr, ui);
@@ -61,8 +61,8 @@ int main(int argc, char** argv) {
         return rc == 0 ? 0 : 1;
     }
     if (mode == "delete") {
-        begin_delete_command();
-        deleteTreeAll = true;
+        begin_delete_command(ui);
+        ui.all.deleteTree = true;
         operationState = OP_RUNNING;
         auto start = std::chrono::steady_clock::now();
         int rc = delete_directory(program(argv[2]), ui);

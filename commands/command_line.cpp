@@ -22,8 +22,8 @@
 namespace {
 
 // The panel whose directory a typed command runs in.
-int working_side(int active) {
-    const Panel& p = panels[active];
+int working_side(const Panel* ps, int active) {
+    const Panel& p = ps[active];
     bool other = p.type == TYPE_INFO || (p.type == TYPE_FILES && p.style == STYLE_TREE);
     return other ? 1 - active : active;
 }
@@ -163,7 +163,7 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
     std::string prefix;
     if (newSession) prefix = std::string(settings.background ? settings.background : "") + " ";
     if (line[0]) {
-        int side = working_side(active);
+        int side = working_side(ps, active);
         std::string command = prefix + line;
         std::string echo = prompt_path(ps[side]) + ">" + command;
         run_command(command, side, echo);

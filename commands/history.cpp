@@ -139,7 +139,3 @@ void complete_from_history(char* line, int& cursor, int& position) {
         }
     }
 }
-
-void history_recall(char* line, int& cursor, int& position, int step) {
-    recall_history(line, cursor, position, step);
-}

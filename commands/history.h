@@ -34,6 +34,4 @@ void complete_from_history(char* line, int& cursor, int& position);
 // Alt-F8: history window over the command line; a command chosen to run
 // runs for the active panel. Returns the redraw level.
 int history_window(char* line, int& cursor, int& active);
-// Ctrl-E / Ctrl-X: recall the next older (step +1) or newer (-1) command.
-void history_recall(char* line, int& cursor, int& position, int step);
 

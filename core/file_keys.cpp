@@ -34,7 +34,7 @@ void view_or_edit(bool edit, bool second) {
     } else {
         view_file(full.c_str());
     }
-    if (edit) refresh_panels();
+    if (edit) refresh_panels(panels);
 }
 
 } // namespace
@@ -61,26 +61,26 @@ void view_or_edit_named(KeyCode key, InputEvent&) {
     if (setting && setting[0]) run_with_setting(setting, path.c_str(), "");
     else if (edit) edit_file(path.c_str());
     else view_file(path.c_str());
-    if (edit) refresh_panels();
+    if (edit) refresh_panels(panels);
 }
 
 void copy_or_move(KeyCode key, InputEvent&) {
     active_panel().quickSearch[0] = 0;
-    copy_files(panels, loop.active, key == KEY_F6);
+    copy_files(panels, activePanel, key == KEY_F6);
 }
 
-void make_directory(KeyCode, InputEvent&) { ::make_directory(panels, loop.active); }
+void make_directory(KeyCode, InputEvent&) { ::make_directory(panels, activePanel); }
 
 void delete_entries(KeyCode, InputEvent&) {
-    delete_files(panels, loop.active);
+    delete_files(panels, activePanel);
     activate_active_panel();
 }
 
-void directory_sizes(KeyCode, InputEvent&) { ::directory_sizes(panels, loop.active); }
-void desktop_objects(KeyCode, InputEvent&) { ::desktop_objects(panels, loop.active); }
+void directory_sizes(KeyCode, InputEvent&) { ::directory_sizes(panels, activePanel); }
+void desktop_objects(KeyCode, InputEvent&) { ::desktop_objects(panels, activePanel); }
 
 void file_attributes(KeyCode, InputEvent&) {
-    ::file_attributes(panels, loop.active);
+    ::file_attributes(panels, activePanel);
     draw_panel(active_panel());
 }
 
@@ -93,7 +93,7 @@ void edit_associations(KeyCode, InputEvent&) {
     std::string program;
     if (!to_program_path(path, program)) program = path;
     edit_file(program.c_str());
-    refresh_panels();
+    refresh_panels(panels);
     load_settings(true, rows, columns);
 }
 

@@ -71,9 +71,9 @@ void insert_entry_path(KeyCode, InputEvent&) {
 void complete_file_name(KeyCode, InputEvent&) {
     std::string line = loop.line.text;
     int cursor = loop.line.cursor;
-    const Panel& a = panels[loop.active];
+    const Panel& a = panels[activePanel];
     bool other = a.type == TYPE_INFO || (a.type == TYPE_FILES && a.style == STYLE_TREE);
-    const Panel& where = panels[other ? 1 - loop.active : loop.active];
+    const Panel& where = panels[other ? 1 - activePanel : activePanel];
     if (::complete_file_name(line, cursor, where) && line.size() <= size_t(COMMAND_LINE_MAX)) {
         snprintf(loop.line.text, sizeof loop.line.text, "%s", line.c_str());
         loop.line.cursor = cursor;
@@ -82,12 +82,12 @@ void complete_file_name(KeyCode, InputEvent&) {
 }
 
 void execute_line(KeyCode, InputEvent&) {
-    raise_redraw(enter_command(panels, loop.active, loop.line.text, false));
+    raise_redraw(enter_command(panels, activePanel, loop.line.text, false));
     line_executed();
 }
 
 void execute_line_in_session(KeyCode, InputEvent&) {
-    enter_command(panels, loop.active, loop.line.text, true);
+    enter_command(panels, activePanel, loop.line.text, true);
     line_executed();
 }
 

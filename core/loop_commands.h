@@ -2,6 +2,7 @@
 // Each command takes the key (or menu code) and the event that brought it.
 #pragma once
 #include "core/main_loop.h"
+#include "panels/directory.h"
 #include "panels/panel.h"
 
 // The loop's view of the panels.
@@ -24,6 +25,9 @@ void reread_panel(int i);
 void switch_active_panel();
 // A key that ended quick search is handled on the next pass.
 void set_pending_key(KeyCode key, const InputEvent& event);
+// A mouse event: panels and cursor follow it; key becomes the key it stands
+// for (a key-bar click, the menu bar) or 0 (loop_mouse.cpp).
+void handle_mouse(InputEvent& event, KeyCode& key);
 
 namespace keys {
 
@@ -67,7 +71,7 @@ void parent_directory(KeyCode key, InputEvent& event);
 void enter_directory(KeyCode key, InputEvent& event);
 void root_directory(KeyCode key, InputEvent& event);
 void previous_directory(KeyCode key, InputEvent& event);
-void other_panel(KeyCode key, InputEvent& event);
+void activate_other_panel(KeyCode key, InputEvent& event);
 void reread_active(KeyCode key, InputEvent& event);
 void info_view(KeyCode key, InputEvent& event);
 void swap_panels(KeyCode key, InputEvent& event);
@@ -101,7 +105,7 @@ void stored_paths(KeyCode key, InputEvent& event);
 void file_find(KeyCode key, InputEvent& event);
 void history(KeyCode key, InputEvent& event);
 void ega_lines(KeyCode key, InputEvent& event);
-void tree(KeyCode key, InputEvent& event);
+void directory_tree(KeyCode key, InputEvent& event);
 void manual(KeyCode key, InputEvent& event);
 void save_setup(KeyCode key, InputEvent& event);
 

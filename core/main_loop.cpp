@@ -8,7 +8,6 @@
 #include <string>
 
 #include "commands/run.h"
-#include "config/path_style.h"
 #include "config/settings.h"
 #include "core/key_table.h"
 #include "core/loop_commands.h"
@@ -16,7 +15,6 @@
 #include "core/startup.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
-#include "panels/navigate.h"
 #include "panels/panel.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
@@ -37,7 +35,7 @@ const char* const ctrlLabels[10] = {"1Left", "2Right", "3Name",   "4Exten", "5Ti
 
 } // namespace
 
-Panel& active_panel() { return panels[loop.active]; }
+Panel& active_panel() { return panels[activePanel]; }
 bool panels_hidden() { return !panels[0].showing && !panels[1].showing; }
 bool files_panel_active() {
     Panel& p = active_panel();
@@ -45,11 +43,11 @@ bool files_panel_active() {
 }
 
 void remove_cursor_bar() {
-    highlight_cursor(panels, loop.active, false);
+    highlight_cursor(panels, activePanel, false);
     loop.highlightPending = true;
 }
 
-void activate_active_panel() { activate_panel(panels, loop.active); }
+void activate_active_panel() { activate_panel(panels, activePanel); }
 
 void raise_redraw(int level) {
     if (level > loop.redrawLevel) loop.redrawLevel = level;
@@ -72,7 +70,7 @@ void reread_panel(int i) {
 }
 
 void switch_active_panel() {
-    loop.active = 1 - loop.active;
+    activePanel = 1 - activePanel;
     activate_active_panel();
 }
 
@@ -85,7 +83,7 @@ void set_pending_key(KeyCode key, const InputEvent& event) {
 std::string command_prompt() {
     Panel& a = active_panel();
     const Panel& src = (a.type == TYPE_INFO || (a.type == TYPE_FILES && a.style == STYLE_TREE))
-                           ? panels[1 - loop.active] : a;
+                           ? panels[1 - activePanel] : a;
     return prompt_text(src) + ">";
 }
 
@@ -103,7 +101,7 @@ void set_panel_style(int i, int style) {
     read_directory(p);
     if (style == STYLE_TREE) locate_in_tree_panel(panels, i, panels[1 - i].path);
     open_panel(i);
-    if (!panels[1 - i].showing) loop.active = i;
+    if (!panels[1 - i].showing) activePanel = i;
     activate_active_panel();
     raise_redraw(1);
 }
@@ -158,117 +156,11 @@ void draw_key_bar_for(uint16_t state) {
     draw_key_bar(1, 2, labels);
 }
 
-namespace {
-
-void handle_mouse(InputEvent& ev, KeyCode& key) {
-    key = 0;
-    int L = listRows;
-    int half = columns / 2;
-    int side = ev.column < half ? 0 : 1;
-    bool onKeyBar = ev.row == rows - 1;
-    auto select_side = [&]() -> bool {
-        if (side != loop.active) {
-            if (!panels[side].showing) return false;
-            remove_cursor_bar();
-            loop.active = side;
-            activate_active_panel();
-            raise_redraw(1);
-        }
-        return true;
-    };
-    int kind = ev.kind;
-    bool pressLike = kind == MOUSE_LEFT_PRESS || kind == MOUSE_RIGHT_PRESS ||
-                     kind == MOUSE_LEFT_DRAG || kind == MOUSE_RIGHT_DRAG || kind == MOUSE_DOUBLE_CLICK;
-    // The second press of a quick double click is a press on the key bar too.
-    bool leftPress = kind == MOUSE_LEFT_PRESS || kind == MOUSE_DOUBLE_CLICK;
-    if (onKeyBar && (leftPress || kind == MOUSE_RIGHT_PRESS)) {
-        int w = columns / 10;
-        int n = w > 0 ? (ev.column + 1) / w : 0;
-        if (n > 9) n = 9;
-        loop.keyBarKey = (leftPress ? KEY_F1 : KEY_ALT_F1) + n;
-        return;
-    }
-    if (kind == MOUSE_LEFT_RELEASE || kind == MOUSE_RIGHT_RELEASE) {
-        if (onKeyBar && loop.keyBarKey) {
-            int w = columns / 10;
-            int n = w > 0 ? (ev.column + 1) / w : 0;
-            if (n > 9) n = 9;
-            KeyCode k = (kind == MOUSE_LEFT_RELEASE ? KEY_F1 : KEY_ALT_F1) + n;
-            if (k == loop.keyBarKey) key = k;
-        }
-        loop.keyBarKey = 0;
-        return;
-    }
-    if (!pressLike) return;
-    if (ev.row >= 1 && ev.row <= L) {
-        if (!select_side()) return;
-        Panel& p = panels[loop.active];
-        if (!p.showing || p.type != TYPE_FILES || !p.window) return;
-        int offset = ev.row - 1;
-        if (p.style == STYLE_BRIEF) {
-            int pitch = brief_pitch();
-            int within = ev.column - (p.window->left - 1); // 0 = the left frame
-            int col = within < 0 ? 0 : within / pitch;
-            if (col > 2) col = 2; // the right frame
-            offset = col * L + ev.row - 1;
-        }
-        if (p.top + offset >= p.count) return;
-        if (offset != p.cursorRow) {
-            remove_cursor_bar();
-            p.cursorRow = offset;
-            p.quickSearch[0] = 0;
-        }
-        loop.highlightPending = true;
-        if (kind == MOUSE_DOUBLE_CLICK) {
-            char empty[4] = "";
-            raise_redraw(enter_command(panels, loop.active, empty, false));
-            loop.highlightPending = true;
-        } else if (kind == MOUSE_RIGHT_PRESS) {
-            int idx = p.top + p.cursorRow;
-            set_tag(p, idx, 0);
-            loop.dragAnchor = idx;
-            loop.dragState = p.entries[idx]->tagged ? 1 : -1;
-        } else if (kind == MOUSE_RIGHT_DRAG && loop.dragAnchor >= 0) {
-            int idx = p.top + p.cursorRow;
-            int step = idx > loop.dragAnchor ? 1 : -1;
-            if (idx != loop.dragAnchor)
-                for (int k = loop.dragAnchor + step;; k += step) {
-                    set_tag(p, k, loop.dragState);
-                    if (k == idx) break;
-                }
-            loop.dragAnchor = idx;
-        }
-        return;
-    }
-    if (ev.row == 0 && (kind == MOUSE_RIGHT_PRESS ||
-                        (kind == MOUSE_RIGHT_DRAG && inputState.lastPointerRow == 0))) {
-        key = 14;
-        return;
-    }
-    if (ev.row == 0 || (ev.row >= L + 1 && ev.row <= L + 3)) {
-        if (!select_side()) return;
-        Panel& p = panels[loop.active];
-        if (!p.showing || p.type != TYPE_FILES) return;
-        int cur = p.top + p.cursorRow;
-        bool atEnd = ev.row == 0 ? cur == 0 : cur == p.count - 1;
-        if (!atEnd) remove_cursor_bar();
-        if (kind == MOUSE_LEFT_PRESS || kind == MOUSE_LEFT_DRAG || kind == MOUSE_DOUBLE_CLICK)
-            auto_scroll(p, ev.row, 0);
-        else if (kind == MOUSE_RIGHT_DRAG)
-            auto_scroll(p, ev.row, loop.dragAnchor >= 0 ? loop.dragState : 0);
-        else if (kind == MOUSE_RIGHT_PRESS)
-            loop.dragAnchor = -1; // a drag from here paints no tags
-        loop.highlightPending = true;
-    }
-}
-
-} // namespace
-
 void handle_key(KeyCode key, InputEvent& ev) {
     // The menu bar: what it returns goes through the table in the key's place.
     if (key == KEY_F9 || key == KEY_SHIFT_F10 || key == KEY_MENU_BAR) {
         remove_cursor_bar();
-        key = open_menu_bar(loop.active, key == KEY_SHIFT_F10);
+        key = open_menu_bar(activePanel, key == KEY_SHIFT_F10);
         raise_redraw(2);
         if (key == 0) return;
     }
@@ -285,8 +177,8 @@ void run_main_loop() {
             loop.highlightPending = true;
         }
         if (loop.highlightPending) {
-            highlight_cursor(panels, loop.active, true);
-            draw_status_line(panels[1 - loop.active]);
+            highlight_cursor(panels, activePanel, true);
+            draw_status_line(panels[1 - activePanel]);
             loop.highlightPending = false;
         }
         if (inputState.ctrlAltState != loop.keyBarState) loop.redrawLevel = 2;

@@ -6,8 +6,8 @@
 #include "terminal/input.h"
 
 // Loop state.
+// Which panel is active is activePanel (panels/directory.h).
 struct LoopState {
-    int active = 0;
     CommandLine line;
     int redrawLevel = 2;
     bool highlightPending = true;

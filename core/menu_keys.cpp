@@ -33,8 +33,8 @@ namespace keys {
 // Ctrl-F3 .. Ctrl-F8: the sort commands of the active side.
 void sort_active_side(KeyCode key, InputEvent&) {
     int mode = key - KEY_CTRL_F3;
-    if (mode < 5) sort_side(loop.active, mode);
-    else reverse_side(loop.active);
+    if (mode < 5) sort_side(activePanel, mode);
+    else reverse_side(activePanel);
 }
 
 void sort_left(KeyCode key, InputEvent&) { sort_side(0, key - CMD_LEFT_SORT_NAME); }

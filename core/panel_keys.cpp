@@ -26,8 +26,8 @@ void toggle(int i) {
         open_panel(i);
         activate_active_panel();
     }
-    if (!panels[loop.active].showing && panels[1 - loop.active].showing) {
-        loop.active = 1 - loop.active;
+    if (!panels[activePanel].showing && panels[1 - activePanel].showing) {
+        activePanel = 1 - activePanel;
         activate_active_panel();
         raise_redraw(1);
     }
@@ -92,14 +92,14 @@ void invert_selection(KeyCode, InputEvent&) { ::tag_all(active_panel(), 0); }
 void tag_all(KeyCode, InputEvent&) { ::tag_all(active_panel(), 1); }
 void untag_all(KeyCode, InputEvent&) { ::tag_all(active_panel(), -1); }
 
-void parent_directory(KeyCode, InputEvent&) { change_directory(panels, loop.active, "..", false); }
+void parent_directory(KeyCode, InputEvent&) { change_directory(panels, activePanel, "..", false); }
 
 void enter_directory(KeyCode, InputEvent&) {
     FileEntry* e = current_entry(active_panel());
     if (!e || !(e->attributes & ATTR_DIRECTORY)) return;
     char name[260];
     snprintf(name, sizeof name, "%s", e->name);
-    change_directory(panels, loop.active, name, false);
+    change_directory(panels, activePanel, name, false);
     raise_redraw(1);
 }
 
@@ -117,18 +117,18 @@ void previous_directory(KeyCode, InputEvent&) {
     jump_to_path(p);
 }
 
-void other_panel(KeyCode, InputEvent&) {
-    if (!panels[1 - loop.active].showing) return;
+void activate_other_panel(KeyCode, InputEvent&) {
+    if (!panels[1 - activePanel].showing) return;
     switch_active_panel();
     raise_redraw(1);
 }
 
-void reread_active(KeyCode, InputEvent&) { reread_panel(loop.active); }
+void reread_active(KeyCode, InputEvent&) { reread_panel(activePanel); }
 
 void info_view(KeyCode, InputEvent&) {
     // The view opposite the index given is switched.
-    if (active_panel().type == TYPE_INFO) toggle_info_view(panels, 1 - loop.active);
-    else toggle_info_view(panels, loop.active);
+    if (active_panel().type == TYPE_INFO) toggle_info_view(panels, 1 - activePanel);
+    else toggle_info_view(panels, activePanel);
     activate_active_panel();
 }
 
@@ -138,17 +138,17 @@ void swap_panels(KeyCode, InputEvent&) {
 }
 
 void toggle_panel(KeyCode key, InputEvent&) { toggle(key == KEY_CTRL_F1 ? 0 : 1); }
-void toggle_other_panel(KeyCode, InputEvent&) { toggle(1 - loop.active); }
+void toggle_other_panel(KeyCode, InputEvent&) { toggle(1 - activePanel); }
 
 void panels_on_off(KeyCode, InputEvent&) {
     if (live_shell_ready()) {
-        live_shell(loop.active);
+        live_shell(activePanel);
         activate_active_panel();
         raise_redraw(2);
         return;
     }
     ::panels_on_off();
-    if (!panels[loop.active].showing && panels[1 - loop.active].showing) loop.active = 1 - loop.active;
+    if (!panels[activePanel].showing && panels[1 - activePanel].showing) activePanel = 1 - activePanel;
     activate_active_panel();
 }
 
@@ -161,8 +161,8 @@ void shorten_search(KeyCode, InputEvent&) {
     if (n > 0) p.quickSearch[n - 1] = 0;
 }
 
-void go_stored_path(KeyCode key, InputEvent&) { ::go_stored_path(panels, loop.active, key - 300); }
-void store_path(KeyCode key, InputEvent&) { ::store_path(panels, loop.active, key - 400); }
+void go_stored_path(KeyCode key, InputEvent&) { ::go_stored_path(panels, activePanel, key - 300); }
+void store_path(KeyCode key, InputEvent&) { ::store_path(panels, activePanel, key - 400); }
 
 void choose_drive(KeyCode key, InputEvent&) {
     ::choose_drive(key == KEY_ALT_F1 ? 0 : 1);

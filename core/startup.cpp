@@ -267,8 +267,8 @@ int run_program(int argc, char** argv) {
             if (p.showing) open_panel(i);
         }
     }
-    loop.active = panels[0].showing ? 0 : 1;
-    activate_panel(panels, loop.active);
+    activePanel = panels[0].showing ? 0 : 1;
+    activate_panel(panels, activePanel);
     if (desktop_present()) term_set_title("Dirdeck/2 V1.21");
     loop.line.text[0] = 0;
     if (settings.clock) open_clock();

@@ -16,7 +16,7 @@ namespace keys {
 
 void help(KeyCode, InputEvent&) { show_help(1); }
 
-void user_menu(KeyCode key, InputEvent&) { ::user_menu(panels, loop.active, key == KEY_SHIFT_F2); }
+void user_menu(KeyCode key, InputEvent&) { ::user_menu(panels, activePanel, key == KEY_SHIFT_F2); }
 
 void quit(KeyCode, InputEvent&) {
     if (settings.confirmations & CONFIRM_OFF_QUIT) {
@@ -28,14 +28,14 @@ void quit(KeyCode, InputEvent&) {
 }
 
 void stored_paths(KeyCode, InputEvent&) {
-    if (stored_paths_dialog(panels, loop.active)) jump_to_path(active_panel());
+    if (stored_paths_dialog(panels, activePanel)) jump_to_path(active_panel());
 }
 
-void file_find(KeyCode, InputEvent&) { ::file_find(panels, loop.active); }
+void file_find(KeyCode, InputEvent&) { ::file_find(panels, activePanel); }
 
 // The history window's result is the redraw level itself.
 void history(KeyCode, InputEvent&) {
-    loop.redrawLevel = history_window(loop.line.text, loop.line.cursor, loop.active);
+    loop.redrawLevel = history_window(loop.line.text, loop.line.cursor, activePanel);
 }
 
 void ega_lines(KeyCode, InputEvent&) {
@@ -43,7 +43,7 @@ void ega_lines(KeyCode, InputEvent&) {
     activate_active_panel();
 }
 
-void tree(KeyCode, InputEvent&) {
+void directory_tree(KeyCode, InputEvent&) {
     Panel& p = active_panel();
     if (tree_chooser(p, 70, p.path) == 0) jump_to_path(p);
 }

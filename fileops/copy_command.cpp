@@ -99,7 +99,8 @@ bool check_destination_directory(std::string& text) {
 void copy_move_command(Panel* ps, int active, bool move) {
     Panel& p = ps[active];
     Panel& other = ps[1 - active];
-    begin_copy_command();
+    FileOpUi ui = dialog_ui();
+    begin_copy_command(ui);
     if (p.count == 0) return;
     FileEntry* cursor = current_entry(p);
     if (!cursor) return;
@@ -136,7 +137,6 @@ void copy_move_command(Panel* ps, int active, bool move) {
     destination = destination == shownOffer ? offered : path_from_user(destination);
     if (destination.empty()) return;
 
-    FileOpUi ui = dialog_ui();
     // Names in the panel's directory are shown as the panel shows them.
     if (p.style != STYLE_TREE) show_names_from(p.path);
     destination = absolute_in(p, destination);
@@ -198,7 +198,7 @@ void copy_move_command(Panel* ps, int active, bool move) {
     close_dialog_windows();
     if (treeMoved && holder.tree) write_tree_cache(holder);
     if (stream) close_descriptions(*stream);
-    refresh_panels();
+    refresh_panels(ps);
 }
 
 void copy_files(Panel* ps, int active, bool move) { copy_move_command(ps, active, move); }

@@ -80,17 +80,17 @@ void apply_copied_info(const std::string& path, const FileInfo& from) {
     set_path_info(path, info, INFO_TIMES);
 }
 
-void draw(const FileOpUi& ui, CopyProgress* progress) {
+void draw(FileOpUi& ui, CopyProgress* progress) {
     if (progress && ui.show_progress) ui.show_progress(ui.context, *progress);
 }
 
-bool stop(const FileOpUi& ui) { return ui.stop_requested && ui.stop_requested(ui.context); }
+bool stop(FileOpUi& ui) { return ui.stop_requested && ui.stop_requested(ui.context); }
 
 // Puts a finished file in target's place by place(), which refuses an
 // existing target; with overwrite that target is deleted first (asking
 // about a read-only one).
 int put_in_place(const std::function<int()>& place, const std::string& target, bool overwrite,
-                 const FileOpUi& ui, CopyRecord& record) {
+                 FileOpUi& ui, CopyRecord& record) {
     for (;;) {
         int rc = place();
         if (rc != ERR_ACCESS_DENIED) return rc;
@@ -119,7 +119,7 @@ int create_temporary(const std::string& target, uint64_t size, std::string& temp
 }
 
 // Adds n copied bytes to the counts; true when the user asked to stop.
-bool count_copied(uint64_t n, CopyProgress* progress, const FileOpUi& ui, uint64_t& copied) {
+bool count_copied(uint64_t n, CopyProgress* progress, FileOpUi& ui, uint64_t& copied) {
     copied += n;
     if (progress) progress->done += n;
     draw(ui, progress);
@@ -127,7 +127,7 @@ bool count_copied(uint64_t n, CopyProgress* progress, const FileOpUi& ui, uint64
 }
 
 // Copies by reading and writing from where both files stand.
-int read_and_write(FileHandle in, FileHandle out, CopyProgress* progress, const FileOpUi& ui,
+int read_and_write(FileHandle in, FileHandle out, CopyProgress* progress, FileOpUi& ui,
                    uint64_t& copied, bool& readFailed) {
     char* buffer = static_cast<char*>(pool_alloc(COPY_CHUNK));
     if (!buffer) return ERR_NOT_ENOUGH_MEMORY;
@@ -171,7 +171,7 @@ void keep_owner(const std::string& source, const std::string& target) {
 // and writing for the rest. expected is the size the source was found with;
 // a sparse source keeps its holes.
 int copy_data(FileHandle in, FileHandle out, uint64_t expected, bool sparse,
-              CopyProgress* progress, const FileOpUi& ui, uint64_t& copied, bool& readFailed) {
+              CopyProgress* progress, FileOpUi& ui, uint64_t& copied, bool& readFailed) {
     readFailed = false;
     int rc = 0;
     if (sparse) {
@@ -203,13 +203,13 @@ int copy_data(FileHandle in, FileHandle out, uint64_t expected, bool sparse,
 // A second name of an inode copied before becomes a second name of its copy;
 // 0, or an error code when the link cannot be made (the file is then copied).
 int link_to_copy(const std::string& first, const std::string& target, bool overwrite,
-                 const FileOpUi& ui, CopyRecord& record) {
+                 FileOpUi& ui, CopyRecord& record) {
     return put_in_place([&] { return make_hard_link(first, target); }, target, overwrite, ui,
                         record);
 }
 
 int copy_file(const std::string& source, const std::string& target, bool overwrite,
-              CopyProgress* progress, const FileOpUi& ui, CopyRecord& record) {
+              CopyProgress* progress, FileOpUi& ui, CopyRecord& record) {
     FileHandle in;
     int rc = file_open_read(source, in);
     if (rc) {
@@ -308,7 +308,7 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
 }
 
 int copy_link(const std::string& source, const std::string& target, bool overwrite,
-              const FileOpUi& ui, CopyRecord& record) {
+              FileOpUi& ui, CopyRecord& record) {
     std::string pointsTo;
     int rc = read_link(source, pointsTo);
     if (rc) {
@@ -336,7 +336,7 @@ int copy_link(const std::string& source, const std::string& target, bool overwri
 // A FIFO, socket or device node made anew. A device node that only root may
 // make is noted and left (1).
 int copy_special(const std::string& source, const std::string& target, bool overwrite,
-                 const FileOpUi& ui, const FileInfo& info, CopyRecord& record) {
+                 FileOpUi& ui, const FileInfo& info, CopyRecord& record) {
     HostIdentity id;
     int rc = host_identity(source, id);
     if (rc) {
@@ -365,7 +365,7 @@ int copy_special(const std::string& source, const std::string& target, bool over
 
 
 int copy_directory(const std::string& source, const std::string& target, bool overwrite,
-                   CopyProgress* progress, const FileOpUi& ui, const FileInfo& sourceInfo,
+                   CopyProgress* progress, FileOpUi& ui, const FileInfo& sourceInfo,
                    CopyRecord& record) {
     if (path_inside(target, source)) return ERR_CIRCULARITY_REQUESTED;
     int rc = make_dir(target);
@@ -420,7 +420,7 @@ int copy_directory(const std::string& source, const std::string& target, bool ov
 } // namespace
 
 int copy_path(const std::string& source, const std::string& target, bool overwrite,
-              CopyProgress* progress, const FileOpUi& ui, CopyRecord* recordOut) {
+              CopyProgress* progress, FileOpUi& ui, CopyRecord* recordOut) {
     OperationScope scope;
     CopyRecord local;
     CopyRecord& record = recordOut ? *recordOut : local;

@@ -12,13 +12,13 @@ namespace {
 
 const char* const CASE_RENAME_NAME = "AA AAAAA.$ $";
 
-int ask(const FileOpUi& ui, const char* line1, const std::string& line2, int kind) {
+int ask(FileOpUi& ui, const char* line1, const std::string& line2, int kind) {
     return ui.ask(ui.context, line1, line2, kind);
 }
 
 // The overwrite question: 'y' overwrite, 's' leave, 27 stop.
-int ask_overwrite(const FileOpUi& ui, const std::string& source, const std::string& target) {
-    if (overwriteAll) return 'y';
+int ask_overwrite(FileOpUi& ui, const std::string& source, const std::string& target) {
+    if (ui.all.overwrite) return 'y';
     for (;;) {
         int answer = ui.ask_overwrite ? ui.ask_overwrite(ui.context, source, target)
                                       : ask(ui, "File already exists, Overwrite?", target, 2);
@@ -26,7 +26,7 @@ int ask_overwrite(const FileOpUi& ui, const std::string& source, const std::stri
         case 'y':
             return 'y';
         case 'a':
-            overwriteAll = true;
+            ui.all.overwrite = true;
             return 'y';
         case 's':
         case 'n':
@@ -41,7 +41,7 @@ int ask_overwrite(const FileOpUi& ui, const std::string& source, const std::stri
 }
 
 // The refusals common to copies and moves; 0 when the item may go on.
-int refuse_item(const FileOpUi& ui, const std::string& source, const std::string& target,
+int refuse_item(FileOpUi& ui, const std::string& source, const std::string& target,
                 bool move, bool& existed, bool knownMissing = false) {
     FileInfo tgt;
     existed = !knownMissing && query_path_info(target, tgt) == 0;
@@ -62,7 +62,7 @@ int refuse_item(const FileOpUi& ui, const std::string& source, const std::string
 
 // The message for a directory copied to a target inside itself (a move
 // gets the error box of its code).
-int refuse_circular(const FileOpUi& ui, const std::string& source) {
+int refuse_circular(FileOpUi& ui, const std::string& source) {
     ask(ui, "Cannot copy a directory into itself", source, 0);
     return 1;
 }
@@ -71,7 +71,7 @@ bool times_close(const FileTime& a, const FileTime& b) { return std::llabs(a.sec
 
 // Deletes what a move copied below source (only files whose copy is there,
 // complete) and then source itself: 0 all gone, 1 something left, -1 stop.
-int remove_copied_tree(const std::string& source, const std::string& target, const FileOpUi& ui) {
+int remove_copied_tree(const std::string& source, const std::string& target, FileOpUi& ui) {
     treeDeletionDepth++;
     bool left = false;
     int result = list_directory(source, [&](const FileInfo& r) -> int {
@@ -119,7 +119,7 @@ int remove_copied_tree(const std::string& source, const std::string& target, con
 
 // After a complete copy of a move: the source goes, if it is still what was copied.
 int remove_moved_source(const std::string& source, const std::string& target,
-                        const CopyRecord& record, const FileOpUi& ui) {
+                        const CopyRecord& record, FileOpUi& ui) {
     if (record.isDirectory) {
         int r = remove_copied_tree(source, target, ui);
         if (r == 1) ask(ui, "Not everything was moved, the rest stays in", source, 0);
@@ -148,7 +148,7 @@ bool across_file_systems(const std::string& source, const std::string& target) {
 }
 
 int copy_item(const std::string& source, const std::string& target, CopyProgress* progress,
-              DescriptionFile* stream, const FileOpUi& ui, const ItemHints& hints) {
+              DescriptionFile* stream, FileOpUi& ui, const ItemHints& hints) {
     bool existed = false;
     int refused = refuse_item(ui, source, target, false, existed, hints.targetMissing);
     if (refused) return refused;
@@ -190,7 +190,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
 }
 
 int move_item(const std::string& source, const std::string& target, int k, int n,
-              CopyProgress* progress, DescriptionFile*& stream, const FileOpUi& ui) {
+              CopyProgress* progress, DescriptionFile*& stream, FileOpUi& ui) {
     bool existed = false;
     int refused = refuse_item(ui, source, target, true, existed);
     if (refused) return refused;
@@ -233,7 +233,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
             }
             record.verify = true;
             record.flush = true;
-            rc = copy_path(source, target, overwriteThis || overwriteAll, progress, ui, &record);
+            rc = copy_path(source, target, overwriteThis || ui.all.overwrite, progress, ui, &record);
             if (rc == 0) {
                 if (record.changed) {
                     ask(ui, "File changed while it was moved, the original stays", source, 0);
@@ -285,7 +285,7 @@ int move_item(const std::string& source, const std::string& target, int k, int n
 } // namespace
 
 int copy_one(const std::string& source, const std::string& target, int k, int n,
-             CopyProgress* progress, DescriptionFile* stream, const FileOpUi& ui,
+             CopyProgress* progress, DescriptionFile* stream, FileOpUi& ui,
              const ItemHints& hints) {
     OperationScope scope;
     if (ui.begin_item) ui.begin_item(ui.context, "Copying", source, target, k, n);
@@ -295,7 +295,7 @@ int copy_one(const std::string& source, const std::string& target, int k, int n,
 }
 
 int move_one(const std::string& source, const std::string& target, int k, int n,
-             CopyProgress* progress, DescriptionFile*& stream, const FileOpUi& ui) {
+             CopyProgress* progress, DescriptionFile*& stream, FileOpUi& ui) {
     OperationScope scope;
     if (ui.begin_item) ui.begin_item(ui.context, "Moving", source, target, k, n);
     int result = move_item(source, target, k, n, progress, stream, ui);

@@ -55,9 +55,9 @@ void keep_trees(Panel* ps, int active, const std::string& path) {
 void delete_command(Panel* ps, int active) {
     Panel& p = ps[active];
     if (p.count == 0) return;
-    begin_delete_command();
+    FileOpUi ui = dialog_ui();
+    begin_delete_command(ui);
     operationState = OP_RUNNING;
-    const FileOpUi& ui = dialog_ui();
     bool askFirst = !(settings.confirmations & CONFIRM_OFF_DELETE);
     if (p.taggedCount == 0) {
         FileEntry* e = current_entry(p);
@@ -117,7 +117,7 @@ void delete_command(Panel* ps, int active) {
     }
     operationState = OP_IDLE;
     close_dialog_windows();
-    refresh_panels();
+    refresh_panels(ps);
 }
 
 void delete_files(Panel* ps, int active) { delete_command(ps, active); }

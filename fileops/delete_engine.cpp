@@ -11,18 +11,18 @@
 
 namespace {
 
-void show_deleting(const FileOpUi& ui, const std::string& name, int mode) {
+void show_deleting(FileOpUi& ui, const std::string& name, int mode) {
     if (ui.show_deleting) ui.show_deleting(ui.context, name, mode);
 }
 
 // The read-only question: 'y' delete, 's' leave, 27 stop.
-int ask_read_only(const FileOpUi& ui, const std::string& name) {
-    if (deleteReadOnlyAll) return 'y';
+int ask_read_only(FileOpUi& ui, const std::string& name) {
+    if (ui.all.deleteReadOnly) return 'y';
     for (;;) {
         int answer = ui.ask(ui.context, "File is Read Only, Delete anyway?", name, 2);
         switch (answer) {
         case 'a':
-            deleteReadOnlyAll = true;
+            ui.all.deleteReadOnly = true;
             return 'y';
         case 'y':
             return 'y';
@@ -38,11 +38,11 @@ int ask_read_only(const FileOpUi& ui, const std::string& name) {
 }
 
 // The question for a non-empty directory, then the deletion of its tree.
-int delete_non_empty(const std::string& name, const FileOpUi& ui) {
+int delete_non_empty(const std::string& name, FileOpUi& ui) {
     if (treeDeletionDepth > 0) return 0;
-    if (!(settings.confirmations & CONFIRM_OFF_DELETE_NONEMPTY) && !deleteTreeAll) {
+    if (!(settings.confirmations & CONFIRM_OFF_DELETE_NONEMPTY) && !ui.all.deleteTree) {
         int answer = ui.ask_tree ? ui.ask_tree(ui.context, name) : 27;
-        if (answer == 'a') deleteTreeAll = true;
+        if (answer == 'a') ui.all.deleteTree = true;
         else if (answer != 'y') return -1;
     }
     treeDeletionDepth++;
@@ -55,7 +55,7 @@ int delete_non_empty(const std::string& name, const FileOpUi& ui) {
 
 // One entry of a tree being deleted: 0 go on, 1 stop.
 int delete_entry(DirList* list, const std::string& directory, const DirEntryView& entry,
-                 const FileOpUi& ui) {
+                 FileOpUi& ui) {
     if (ui.stop_requested && ui.stop_requested(ui.context)) return 1;
     std::string child = join_path(directory, entry.name);
     if (entry.kind == EntryKind::Directory) return delete_tree(child, ui) != 0 ? 1 : 0;
@@ -67,7 +67,7 @@ int delete_entry(DirList* list, const std::string& directory, const DirEntryView
 
 } // namespace
 
-int delete_file(const std::string& name, int mode, const FileOpUi& ui, bool dropDescription) {
+int delete_file(const std::string& name, int mode, FileOpUi& ui, bool dropDescription) {
     if (mode == DELETE_CLOSE) {
         show_deleting(ui, "", DELETE_CLOSE);
         return 0;
@@ -104,7 +104,7 @@ int delete_file(const std::string& name, int mode, const FileOpUi& ui, bool drop
     return result;
 }
 
-int delete_directory(const std::string& name, const FileOpUi& ui) {
+int delete_directory(const std::string& name, FileOpUi& ui) {
     if (last_component(name) == "..") return 0;
     if (ui.show_removing) ui.show_removing(ui.context, name, true);
     int result = 0;
@@ -135,7 +135,7 @@ int delete_directory(const std::string& name, const FileOpUi& ui) {
     return result;
 }
 
-int delete_tree(const std::string& directory, const FileOpUi& ui) {
+int delete_tree(const std::string& directory, FileOpUi& ui) {
     DriveCheckHold drives;
     DirList* list = nullptr;
     int stopped = 0;

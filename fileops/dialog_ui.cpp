@@ -274,7 +274,7 @@ bool stop_requested(void*) { return user_stop_requested(); }
 
 const FileOpUi dialogs = {
     nullptr,      begin_item, end_item, show_progress, show_deleting,
-    show_removing, ask,       ask_overwrite, ask_tree, stop_requested,
+    show_removing, ask,       ask_overwrite, ask_tree, stop_requested, AnswersForAll(),
 };
 
 } // namespace

@@ -29,7 +29,14 @@ enum DeleteMode : int {
     DELETE_SILENT = 3, // no window of its own
 };
 
-// The dialogs of an operation, as callbacks.
+// "All" answers given during one command; a command starts with them reset.
+struct AnswersForAll {
+    bool overwrite = false;      // "File already exists, Overwrite?"
+    bool deleteReadOnly = false; // "File is Read Only, Delete anyway?"
+    bool deleteTree = false;     // "Delete tree?" (a copy or move never asks it)
+};
+
+// The dialogs of an operation, as callbacks, and the answers given for all.
 struct FileOpUi {
     void* context = nullptr;
     // An item starts ("Copying" or "Moving", source, target, item k of n).
@@ -53,6 +60,7 @@ struct FileOpUi {
     int (*ask_tree)(void* context, const std::string& name) = nullptr;
     // True when the user asked to stop (break signal, Esc).
     bool (*stop_requested)(void* context) = nullptr;
+    AnswersForAll all;
 };
 
 // What a caller already knows of an item from a listing, to spare queries.
@@ -78,10 +86,7 @@ struct CopyRecord {
     FileInfo source;           // the source as it was when its data had been read
 };
 
-// Answer-for-all flags of one command, and the depth of a running tree deletion.
-extern bool overwriteAll;
-extern bool deleteReadOnlyAll;
-extern bool deleteTreeAll;
+// The depth of a running tree deletion.
 extern int treeDeletionDepth;
 
 // Saves operationState and sets Running; the destructor restores it (a cancel stays).
@@ -94,10 +99,11 @@ struct OperationScope {
     OperationScope& operator=(const OperationScope&) = delete;
 };
 
-// Resets the answer-for-all flags at the start of a copy or move command.
-void begin_copy_command();
-// Resets them at the start of a delete command.
-void begin_delete_command();
+// A copy or move command starts with ui: no answers for all yet, and trees
+// it removes go without the tree question.
+void begin_copy_command(FileOpUi& ui);
+// A delete command starts with ui: no answers for all yet.
+void begin_delete_command(FileOpUi& ui);
 // The error box through the ui; returns done (0 = retry), result -1 on Cancel.
 int engine_error(const FileOpUi& ui, int& result, const std::string& name);
 // True when target lies inside (or is) the directory source, by identity.
@@ -107,19 +113,19 @@ bool path_inside(const std::string& target, const std::string& source);
 // name and put in place only when complete; overwrite replaces an existing
 // target only then.
 int copy_path(const std::string& source, const std::string& target, bool overwrite,
-              CopyProgress* progress, const FileOpUi& ui, CopyRecord* record = nullptr);
+              CopyProgress* progress, FileOpUi& ui, CopyRecord* record = nullptr);
 // One copy item with its collision and overwrite questions and error boxes.
 int copy_one(const std::string& source, const std::string& target, int k, int n,
-             CopyProgress* progress, DescriptionFile* stream, const FileOpUi& ui,
+             CopyProgress* progress, DescriptionFile* stream, FileOpUi& ui,
              const ItemHints& hints = ItemHints());
 // One move item: a rename on one file system, else a checked copy and then
 // the removal of what was copied.
 int move_one(const std::string& source, const std::string& target, int k, int n,
-             CopyProgress* progress, DescriptionFile*& stream, const FileOpUi& ui);
+             CopyProgress* progress, DescriptionFile*& stream, FileOpUi& ui);
 // Deletes a file or link: 1 deleted, 0 not, -1 cancel; dropDescription removes its description line.
-int delete_file(const std::string& name, int mode, const FileOpUi& ui,
+int delete_file(const std::string& name, int mode, FileOpUi& ui,
                 bool dropDescription = true);
 // Removes a directory (after the tree question when not empty): 1 removed, 0 not, -1 cancelled.
-int delete_directory(const std::string& name, const FileOpUi& ui);
+int delete_directory(const std::string& name, FileOpUi& ui);
 // Deletes everything below a directory, then the directory: 0 completed, 1 stopped.
-int delete_tree(const std::string& directory, const FileOpUi& ui);
+int delete_tree(const std::string& directory, FileOpUi& ui);

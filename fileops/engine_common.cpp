@@ -8,9 +8,6 @@
 #include "fileops/paths.h"
 #include "platform/drives.h"
 
-bool overwriteAll = false;
-bool deleteReadOnlyAll = false;
-bool deleteTreeAll = false;
 int treeDeletionDepth = 0;
 
 OperationScope::OperationScope() : saved(operationState) {
@@ -24,17 +21,13 @@ OperationScope::~OperationScope() {
     if (operationState != OP_CANCEL_REQUESTED) operationState = OperationState(saved);
 }
 
-void begin_copy_command() {
+void begin_copy_command(FileOpUi& ui) {
     fidelity_begin();
-    overwriteAll = false;
-    deleteReadOnlyAll = false;
-    deleteTreeAll = true;
+    ui.all = AnswersForAll();
+    ui.all.deleteTree = true;
 }
 
-void begin_delete_command() {
-    deleteReadOnlyAll = false;
-    deleteTreeAll = false;
-}
+void begin_delete_command(FileOpUi& ui) { ui.all = AnswersForAll(); }
 
 int engine_error(const FileOpUi& ui, int& result, const std::string& name) {
     char buffer[32];

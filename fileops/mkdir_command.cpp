@@ -66,7 +66,7 @@ void make_directory_command(Panel* ps, int active) {
     std::string full;
     if (full_program_path(path, full) != 0) full = path;
     add_directory_to_tree(tree_holder(ps, active), parent_path(full), last_component(full));
-    refresh_panels();
+    refresh_panels(ps);
     place_cursor_on_name(p, last_component(name).c_str());
     if (p.showing) draw_panel(p);
 }

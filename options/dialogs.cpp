@@ -246,7 +246,7 @@ void configuration_dialog() {
             trim_blanks(work[i]);
             set_setting_string(*controls[i].text, work[i]);
         }
-        refresh_panels();
+        refresh_panels(panels);
     }
     open_clock();
     int wantedRows = settings.lines != 0 ? settings.lines : snapshotRows;

@@ -61,11 +61,11 @@ void step_out_of_archive(Panel& p) {
     }
 }
 
-void release_unused_archives() {
+void release_unused_archives(const Panel* ps) {
     for (const std::string& mount : archive_mounts()) {
         std::string root = program_of(mount);
         bool used = false;
-        for (int i = 0; i < 2; i++) used = used || inside(panels[i].path, root);
+        for (int i = 0; i < 2; i++) used = used || inside(ps[i].path, root);
         if (!used) unmount_archive(mount);
     }
 }

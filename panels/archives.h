@@ -10,5 +10,5 @@ bool enter_archive(Panel* ps, int i, const FileEntry& e);
 // When p stands at the root of an archive, its path becomes the archive's own
 // path (its directory and name), so that going up lands on the archive.
 void step_out_of_archive(Panel& p);
-// Unmounts the archives no panel is inside.
-void release_unused_archives();
+// Unmounts the archives neither of the two panels is inside.
+void release_unused_archives(const Panel* ps);

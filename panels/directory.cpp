@@ -27,9 +27,6 @@ namespace {
 bool is_root(const char* path) {
     return strlen(path) == 3;
 }
-int index_of(const Panel& p) {
-    return &p == &panels[0] ? 0 : 1;
-}
 
 FileEntry* entry_from(const FileInfo& r, bool lowerCase) {
     FileEntry* e = new_entry(r.name.c_str(), r.name.size());
@@ -187,9 +184,10 @@ void read_directory(Panel& p) {
             snprintf(p.volumeLabel, sizeof p.volumeLabel, "%s", v.label.c_str());
         }
     }
-    int i = index_of(p);
+    int i = panel_side(p);
+    Panel* other = other_panel(p);
     if (p.type == TYPE_FILES && p.style == STYLE_TREE) {
-        if (panelHooks.fillTree) panelHooks.fillTree(panels, i);
+        if (other && panelHooks.fillTree) panelHooks.fillTree(p.pair, i);
         return;
     }
     char remembered[260] = "";
@@ -213,7 +211,7 @@ void read_directory(Panel& p) {
     FileInfo dirInfo;
     FileTime dirTime;
     if (failure == 0 && query_path_info(p.path, dirInfo) == 0) dirTime = dirInfo.mtime;
-    if (failure == 0 && share_listing(p, panels[1 - i], dirTime)) {
+    if (failure == 0 && other && share_listing(p, *other, dirTime)) {
         p.truncated = false;
         p.listedTime = dirTime;
         finish_reading(p, i, carried, haveName, remembered);
@@ -294,9 +292,11 @@ void finish_reading(Panel& p, int i, std::vector<FileEntry*>& carried, bool have
     retag(p, carried);
     for (FileEntry* c : carried)
         free_entry(c);
-    if (panelHooks.afterRead) panelHooks.afterRead(panels, i);
-    Panel& other = panels[1 - i];
-    if (other.type == TYPE_INFO && other.showing) draw_panel(other);
+    if (i >= 0) {
+        if (panelHooks.afterRead) panelHooks.afterRead(p.pair, i);
+        Panel& other = p.pair[1 - i];
+        if (other.type == TYPE_INFO && other.showing) draw_panel(other);
+    }
     if (!haveName) {
         p.top = p.cursorRow = 0;
     } else {
@@ -341,7 +341,7 @@ void change_directory(Panel* ps, int i, const char* name, bool keepTags) {
     if (other.type == TYPE_FILES && other.style == STYLE_TREE)
         if (panelHooks.locateInTree) panelHooks.locateInTree(ps, 1 - i, p.path);
     strcpy(p.lastPath, p.path);
-    release_unused_archives();
+    release_unused_archives(ps);
 }
 
 void go_up(Panel& p) {
@@ -387,7 +387,6 @@ void go_up(Panel& p) {
 }
 
 void activate_panel(Panel* ps, int i) {
-    activePanel = i;
     Panel& p = ps[i];
     Panel& o = ps[1 - i];
     draw_frame_title(p, settings.colours[COLOUR_HIGHLIGHT], i == 1);
@@ -416,9 +415,9 @@ void activate_panel(Panel* ps, int i) {
     set_current_directory(dir);
 }
 
-void refresh_panels() {
+void refresh_panels(Panel* ps) {
     for (int i = 0; i < 2; i++) {
-        Panel& p = panels[i];
+        Panel& p = ps[i];
         if (p.showing) {
             read_directory(p);
             draw_panel(p);

@@ -10,11 +10,12 @@ void read_directory(Panel& p);
 void change_directory(Panel* panels, int i, const char* name, bool keepTags);
 // To the parent, with the cursor on the directory left.
 void go_up(Panel& p);
-// Marks panel i active: titles, volume check, current directory of the process.
+// Shows panel i as the active one: titles, volume check, current directory
+// of the process. Which panel is active stays activePanel's business.
 void activate_panel(Panel* panels, int i);
 // Every showing panel re-read and redrawn; the others marked for re-reading.
-void refresh_panels();
-// Which panel is active (kept by the main loop, read by others).
+void refresh_panels(Panel* panels);
+// Which panel is active, 0 left or 1 right: set by the main loop alone.
 extern int activePanel;
 // Host path of a program path inside a panel ("" when it has no drive).
 std::string panel_host_path(const char* programPath);

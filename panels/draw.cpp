@@ -374,9 +374,9 @@ void highlight_cursor(Panel* ps, int i, bool on) {
 
 void draw_status_line(Panel& p) {
     if (!p.showing || !p.window || p.type != TYPE_FILES) return;
-    Panel& other = &p == &panels[0] ? panels[1] : panels[0];
-    if (other.type == TYPE_INFO) {
-        draw_info_entry(other);
+    Panel* other = other_panel(p);
+    if (other && other->type == TYPE_INFO) {
+        draw_info_entry(*other);
         select_whole(p);
     }
     int I = inner_width(), L = listRows;

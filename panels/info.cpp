@@ -49,9 +49,8 @@ void draw_entry_facts(Panel& d, int I, int L) {
 } // namespace
 
 void draw_info_view(Panel& p) {
-    if (!p.showing || !p.window) return;
-    int i = &p == &panels[0] ? 0 : 1;
-    Panel& d = panels[1 - i];
+    if (!p.showing || !p.window || !other_panel(p)) return;
+    Panel& d = *other_panel(p);
     Window& w = *p.window;
     int I = w.width() - 2, L = listRows;
     w.select_inset(1, 1, 1, 1);
@@ -119,9 +118,8 @@ void draw_info_view(Panel& p) {
 }
 
 void draw_info_entry(Panel& p) {
-    if (!p.showing || !p.window || p.type != TYPE_INFO || listRows <= 16) return;
-    int i = &p == &panels[0] ? 0 : 1;
-    Panel& d = panels[1 - i];
+    if (!p.showing || !p.window || p.type != TYPE_INFO || listRows <= 16 || !other_panel(p)) return;
+    Panel& d = *other_panel(p);
     if (d.notReady) return;
     Window& w = *p.window;
     int I = w.width() - 2;
@@ -137,7 +135,7 @@ void toggle_info_view(Panel* ps, int j) {
     Panel& p = ps[k];
     if (!p.showing) {
         p.type = TYPE_INFO;
-        open_panel(k);
+        open_panel(p);
         return;
     }
     if (p.type == TYPE_INFO) {

@@ -22,8 +22,24 @@ Panel* panels = nullptr;
 void allocate_panels() {
     if (panels) return;
     panels = new Panel[2];
+    pair_panels(panels);
     for (int i = 0; i < 2; i++)
         reserve_entries(panels[i], INITIAL_ENTRY_SLOTS);
+}
+
+void pair_panels(Panel* two) {
+    two[0].pair = two[1].pair = two;
+}
+
+int panel_side(const Panel& p) {
+    if (!p.pair) return -1;
+    if (&p == &p.pair[0]) return 0;
+    return &p == &p.pair[1] ? 1 : -1;
+}
+
+Panel* other_panel(const Panel& p) {
+    int side = panel_side(p);
+    return side < 0 ? nullptr : &p.pair[1 - side];
 }
 
 bool reserve_entries(Panel& p, int64_t n) {
@@ -106,8 +122,11 @@ void initialise_panel(int i) {
     if (p.showing && !(p.type == TYPE_FILES && p.style == STYLE_TREE)) open_panel(i);
 }
 
-void open_panel(int i) {
-    Panel& p = panels[i];
+void open_panel(int i) { open_panel(panels[i]); }
+
+void open_panel(Panel& p) {
+    int i = panel_side(p);
+    if (i < 0) return;
     int W = columns / 2;
     uint8_t col = settings.colours[COLOUR_PANEL];
     if (p.window) {

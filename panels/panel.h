@@ -93,6 +93,7 @@ struct Panel {
     int32_t treeCount = 0;
     uint32_t treeSerial = 0;
     bool treeReload = false;
+    Panel* pair = nullptr; // the array of two this panel is one of (pair_panels)
 };
 
 // The panel array: index 0 left, 1 right.
@@ -100,10 +101,18 @@ extern Panel* panels;
 
 // Sets up the two panels and their entry arrays once.
 void allocate_panels();
+// Makes the two panels of an array a pair, each the other's other panel.
+void pair_panels(Panel* two);
+// The side of a panel of a pair, 0 left or 1 right; -1 for a panel on its own.
+int panel_side(const Panel& p);
+// The other panel of p's pair; null for a panel on its own.
+Panel* other_panel(const Panel& p);
 // Initialises panel i from the settings and reads its directory.
 void initialise_panel(int i);
 // Opens panel i's window and draws it.
 void open_panel(int i);
+// The same for a panel of a pair, on its side.
+void open_panel(Panel& p);
 // Closes panel i's window, restoring the screen beneath.
 void close_panel(int i);
 // Takes the clock and the panel windows off the screen, the last opened first

@@ -8,8 +8,6 @@
 #include "core/strings.h"
 #include "core/utf8.h"
 
-int sortDirection = 1;
-
 namespace {
 
 int upper(char c) {
@@ -85,11 +83,10 @@ int compare_entries(int mode, const FileEntry& a, const FileEntry& b) {
                                       by_name, by_extension, by_time, by_size, by_nothing};
     if (a.sortClass != b.sortClass) return a.sortClass < b.sortClass ? -1 : 1;
     Compare compare = mode >= 0 && mode < 10 ? table[mode] : by_name;
-    return compare(a, b) * sortDirection;
+    return mode >= 5 ? -compare(a, b) : compare(a, b);
 }
 
 void sort_panel(Panel& p) {
-    sortDirection = p.sort >= 5 ? -1 : 1;
     if (p.sort == SORT_UNSORTED || p.sort == SORT_RUNSORTED) return;
     int first = strlen(p.path) > 3 && p.count > 0 && strcmp(p.entries[0]->name, "..") == 0 ? 1 : 0;
     if (p.count - first < 2) return;

@@ -3,12 +3,9 @@
 #include <string>
 #include "panels/panel.h"
 
-// Sort direction shared by the comparisons: +1 for modes 0..4, -1 for 5..9.
-extern int sortDirection;
-
 // Name comparison: letters without case, characters as signed bytes.
 int compare_names(const char* a, const char* b);
-// Comparison of the mode's kind, under the current direction.
+// Comparison of the mode's kind, reversed for the modes 5..9.
 int compare_entries(int mode, const FileEntry& a, const FileEntry& b);
 // Orders the panel's entries by its sort mode.
 void sort_panel(Panel& p);

@@ -116,13 +116,12 @@ TEST_F(CopyTest, OverwriteQuestionAnswers) {
     };
     for (const Case& c : cases) {
         ScriptedUi ui;
-        overwriteAll = false;
         write_file(tmp / "src", "new");
         write_file(tmp / "dst", "old");
         ui.answers["File already exists, Overwrite?"] = c.answers;
         EXPECT_EQ(copy_one(P("src"), P("dst"), 1, 1, nullptr, nullptr, ui.ui), c.result);
         EXPECT_EQ(read_file(tmp / "dst"), c.content);
-        EXPECT_EQ(overwriteAll, c.all);
+        EXPECT_EQ(ui.ui.all.overwrite, c.all);
         EXPECT_EQ(ui.count("File already exists, Overwrite?"), int(c.answers.size()));
         ASSERT_FALSE(ui.asked.empty());
         EXPECT_EQ(ui.asked[0].line2, P("dst"));
@@ -131,10 +130,34 @@ TEST_F(CopyTest, OverwriteQuestionAnswers) {
     }
     // With All given, the next item is not asked.
     write_file(tmp / "dst", "old");
-    overwriteAll = true;
+    script.ui.all.overwrite = true;
     EXPECT_EQ(copy_one(P("src"), P("dst"), 1, 1, nullptr, nullptr, script.ui), 0);
     EXPECT_EQ(read_file(tmp / "dst"), "new");
     EXPECT_TRUE(script.asked.empty());
+}
+
+// "All" holds for the command that was given it: another command (another
+// record) is asked again, and a command starting afresh forgets it.
+TEST_F(CopyTest, AllAnswersBelongToTheirCommand) {
+    write_file(tmp / "src", "new");
+    ScriptedUi first;
+    begin_copy_command(first.ui);
+    EXPECT_TRUE(first.ui.all.deleteTree); // a copy or move never asks the tree question
+    first.answers["File already exists, Overwrite?"] = {'a'};
+    for (const char* target : {"t1", "t2"}) {
+        write_file(tmp / target, "old");
+        EXPECT_EQ(copy_one(P("src"), P(target), 1, 1, nullptr, nullptr, first.ui), 0) << target;
+    }
+    EXPECT_EQ(first.count("File already exists, Overwrite?"), 1);
+    ScriptedUi second;
+    begin_copy_command(second.ui);
+    write_file(tmp / "t3", "old");
+    EXPECT_EQ(copy_one(P("src"), P("t3"), 1, 1, nullptr, nullptr, second.ui), -1);
+    EXPECT_EQ(second.count("File already exists, Overwrite?"), 1);
+    EXPECT_EQ(read_file(tmp / "t3"), "old");
+    begin_delete_command(first.ui);
+    EXPECT_FALSE(first.ui.all.overwrite);
+    EXPECT_FALSE(first.ui.all.deleteTree);
 }
 
 TEST_F(CopyTest, OverwritingAReadOnlyTargetAsksBeforeDeletingIt) {
@@ -164,7 +187,7 @@ TEST_F(CopyTest, CopyOntoItselfIsRefusedByEveryName) {
     };
     for (const auto& [source, target] : cases) {
         ScriptedUi ui;
-        overwriteAll = true; // even with All given
+        ui.ui.all.overwrite = true; // even with All given
         EXPECT_EQ(copy_one(source, target, 1, 1, nullptr, nullptr, ui.ui), ERR_ACCESS_DENIED)
             << target;
         ASSERT_EQ(ui.asked.size(), 1u) << target;

@@ -15,7 +15,7 @@ struct DeleteTest : TempDirTest {
     int savedConfirmations = 0;
     void SetUp() override {
         EngineTest::SetUp();
-        begin_delete_command();
+        begin_delete_command(script.ui);
         savedConfirmations = settings.confirmations;
         settings.confirmations = 0;
     }
@@ -49,18 +49,17 @@ TEST_F(DeleteTest, ReadOnlyQuestionAnswers) {
     };
     for (const Case& c : cases) {
         ScriptedUi ui;
-        deleteReadOnlyAll = false;
         write_file(tmp / "ro", "ro", 0444);
         ui.answers["File is Read Only, Delete anyway?"] = c.answers;
         EXPECT_EQ(delete_file(P("ro"), DELETE_BATCH, ui.ui), c.result);
         EXPECT_EQ(!exists(tmp / "ro"), c.gone);
-        EXPECT_EQ(deleteReadOnlyAll, c.all);
+        EXPECT_EQ(ui.ui.all.deleteReadOnly, c.all);
         EXPECT_EQ(ui.count("File is Read Only, Delete anyway?"), int(c.answers.size()));
         chmod((tmp / "ro").c_str(), 0644);
         unlink((tmp / "ro").c_str());
     }
     // After All, later read-only files go without a question.
-    deleteReadOnlyAll = true;
+    script.ui.all.deleteReadOnly = true;
     write_file(tmp / "ro2", "ro", 0444);
     EXPECT_EQ(delete_file(P("ro2"), DELETE_BATCH, script.ui), 1);
     EXPECT_TRUE(script.asked.empty());
@@ -99,11 +98,11 @@ TEST_F(DeleteTest, TreeQuestionAndItsSettings) {
     EXPECT_TRUE(exists(tmp / "t/s/f"));
     script.treeAnswer = 'a';
     EXPECT_EQ(delete_directory(P("t"), script.ui), 1);
-    EXPECT_TRUE(deleteTreeAll);
+    EXPECT_TRUE(script.ui.all.deleteTree);
     make();
     EXPECT_EQ(delete_directory(P("t"), script.ui), 1); // All: not asked again
     EXPECT_EQ(script.treeQuestions, 2);
-    deleteTreeAll = false;
+    script.ui.all.deleteTree = false;
     settings.confirmations = CONFIRM_OFF_DELETE_NONEMPTY;
     make();
     EXPECT_EQ(delete_directory(P("t"), script.ui), 1);
@@ -133,8 +132,7 @@ TEST_F(DeleteTest, ReadOnlyFilesInATreeAreAskedAbout) {
     };
     for (const Case& c : cases) {
         ScriptedUi ui;
-        deleteReadOnlyAll = false;
-        deleteTreeAll = true;
+        ui.ui.all.deleteTree = true;
         mkdir((tmp / "t").c_str(), 0755);
         mkdir((tmp / "t/s").c_str(), 0755);
         write_file(tmp / "t/plain", "p");

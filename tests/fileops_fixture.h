@@ -19,6 +19,7 @@
 
 #include "core/globals.h"
 #include "fileops/engine.h"
+#include "fileops/fidelity.h"
 #include "platform/drives.h"
 
 namespace fixture {
@@ -247,8 +248,7 @@ inline std::unique_ptr<HostDir> on_other_file_system(const HostDir& near) {
 struct EngineTest : ::testing::Test {
     void SetUp() override {
         set_drive_table({{'C', "/", false}});
-        begin_copy_command();
-        deleteTreeAll = false;
+        fidelity_begin();
         treeDeletionDepth = 0;
         operationState = OP_IDLE;
     }

@@ -67,7 +67,7 @@ TEST_F(MoveTest, OntoItselfAndIntoItselfAreRefused) {
     };
     for (const Case& c : cases) {
         ScriptedUi ui;
-        overwriteAll = true;
+        ui.ui.all.overwrite = true;
         EXPECT_NE(move_one(c.source, c.target, 1, 1, nullptr, noStream, ui.ui), 0) << c.target;
         ASSERT_EQ(ui.asked.size(), 1u) << c.target;
         EXPECT_EQ(ui.asked[0].line1, c.message);
@@ -123,7 +123,7 @@ TEST_F(CrossMoveTest, TreeMovesWithoutTheTreeQuestion) {
     write_file(tmp / "t/s/2", "two", 0444);
     symlink("/etc", (tmp / "t/etc-link").c_str());
     std::string before = describe_tree(tmp / "t");
-    begin_copy_command();
+    begin_copy_command(script.ui);
     // The read-only original is only removed when the user agrees.
     script.answers["File is Read Only, Delete anyway?"] = {'y'};
     EXPECT_EQ(move_one(P("t"), O("t"), 1, 1, nullptr, noStream, script.ui), 0);

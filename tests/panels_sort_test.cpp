@@ -117,6 +117,25 @@ TEST(Sort, ProfileHasExtensionProfile) {
     EXPECT_EQ(sorted(1, files, "C:\\"), (Names{"y", "x.a", ".profile"}));
 }
 
+// A comparison says what its own mode says, whatever panel was sorted last.
+TEST(Sort, ComparisonFollowsItsModeAlone) {
+    FileEntry a, b;
+    a.name = const_cast<char*>("apple");
+    b.name = const_cast<char*>("banana");
+    const int modes[] = {SORT_NAME, SORT_RNAME, SORT_SIZE, SORT_RSIZE};
+    for (int sortedLast : {SORT_NAME, SORT_RNAME}) {
+        sorted(sortedLast, {{"x", 'B', 1, 0, 0}, {"y", 'B', 2, 0, 0}});
+        for (int mode : modes) {
+            int expected = mode == SORT_NAME || mode == SORT_RSIZE ? -1 : 1;
+            if (mode == SORT_SIZE || mode == SORT_RSIZE) b.size = 1, a.size = 0;
+            else a.size = b.size = 0;
+            // Larger sizes come first, so apple (0 bytes) follows banana (1 byte) by size.
+            EXPECT_EQ(compare_entries(mode, a, b), expected) << mode << " after " << sortedLast;
+            EXPECT_EQ(compare_entries(mode, b, a), -expected) << mode << " after " << sortedLast;
+        }
+    }
+}
+
 TEST(Filter, FirstMatchingPatternDecides) {
     struct Row {
         const char* filter;

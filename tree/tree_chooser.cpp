@@ -126,13 +126,10 @@ int on_mouse(Chooser& c, InputEvent ev) {
 
 // After a rescan, a tree-style panel showing this tree is filled again.
 void refill_tree_view_of(Panel& holder) {
-    if (!panels) return;
-    for (int i = 0; i < 2; i++)
-        if (&panels[1 - i] == &holder && panels[i].type == TYPE_FILES && panels[i].style == STYLE_TREE)
-        {
-            fill_tree_panel(panels, i);
-            draw_panel(panels[i]);
-        }
+    Panel* view = other_panel(holder);
+    if (!view || view->type != TYPE_FILES || view->style != STYLE_TREE) return;
+    fill_tree_panel(holder.pair, 1 - panel_side(holder));
+    draw_panel(*view);
 }
 
 } // namespace

@@ -12,13 +12,8 @@ namespace {
 
 bool is_tree_panel(const Panel& p) { return p.type == TYPE_FILES && p.style == STYLE_TREE; }
 
-// The panel holding the tree a tree-style panel shows, when it is one of the two.
-const Panel* holder_of(const Panel& t) {
-    if (!panels) return nullptr;
-    if (&t == &panels[0]) return &panels[1];
-    if (&t == &panels[1]) return &panels[0];
-    return nullptr;
-}
+// The panel holding the tree a tree-style panel shows, when it is one of a pair.
+const Panel* holder_of(const Panel& t) { return other_panel(t); }
 
 void entry_path_hook(Panel& t, int index, char* out, int size) {
     std::string path = tree_path_of(t, holder_of(t), index);
