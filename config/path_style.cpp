@@ -7,8 +7,8 @@
 #include "config/settings.h"
 #include "core/strings.h"
 #include "core/text_width.h"
-#include "platform/fuse_mount.h"
 #include "platform/drives.h"
+#include "platform/fuse_mount.h"
 
 bool host_path_style() { return settings.pathstyle == PATH_STYLE_HOST; }
 

@@ -241,6 +241,8 @@ void unmount_all_made() {
     for (const MadeMount& m : all) unmount_made(m.dir);
 }
 
+size_t made_mount_count() { return mounts.size(); }
+
 std::vector<MadeMount> made_mounts() { return mounts; }
 
 const MadeMount* made_mount_at(const std::string& dir) {

@@ -39,6 +39,8 @@ void record_mount(const std::string& dir, const std::string& source, MountKind k
 bool unmount_made(const std::string& dir);
 // Unmounts every mount made (at the program's end).
 void unmount_all_made();
+// How many mounts are made now.
+size_t made_mount_count();
 // The mounts made, in order.
 std::vector<MadeMount> made_mounts();
 // The mount whose directory is dir; nullptr for none.

@@ -227,7 +227,7 @@ std::vector<std::string> sshfs_arguments(const std::string& program, const Remot
                           ",ServerAliveCountMax=3,ConnectTimeout=" + std::to_string(timeoutSeconds);
     // sshfs sends ssh's own messages to /dev/null: ssh writes them to a log beside the mount.
     std::string log = mount_log_path(dir);
-    if (log.find_first_of(" \t\\'\"") == std::string::npos) options += ",ssh_command=ssh -E " + log;
+    if (log.find_first_of(" \t,\\'\"") == std::string::npos) options += ",ssh_command=ssh -E " + log;
     std::vector<std::string> argv = {program, where, dir, "-o", options};
     if (target.port) {
         argv.push_back("-o");

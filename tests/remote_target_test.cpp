@@ -104,8 +104,10 @@ TEST(RemoteTarget, SshfsCommandLineCarriesTimeoutsAndPort) {
             "reconnect,ServerAliveInterval=1,ServerAliveCountMax=3,ConnectTimeout=1,ssh_command=ssh -E /d.log"};
     EXPECT_EQ(argv, want);
     // A log path sshfs would split or take apart is left out.
-    argv = sshfs_arguments("/usr/bin/sshfs", t, "/my dir/m", 1);
-    EXPECT_EQ(argv[4], "reconnect,ServerAliveInterval=1,ServerAliveCountMax=3,ConnectTimeout=1");
+    for (const char* dir : {"/my dir/m", "/a,b/m", "/it's/m"}) {
+        argv = sshfs_arguments("/usr/bin/sshfs", t, dir, 1);
+        EXPECT_EQ(argv[4], "reconnect,ServerAliveInterval=1,ServerAliveCountMax=3,ConnectTimeout=1") << dir;
+    }
 }
 
 TEST(RemoteTarget, TimeoutComesFromTheEnvironmentWithinBounds) {

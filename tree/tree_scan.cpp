@@ -66,7 +66,8 @@ DirList* open_walk_directory(const std::string& path, uint64_t parentDevice, boo
     DirList* list = nullptr;
     // An archive or remote host mounted by the program is walked only when the walk starts there.
     std::string host;
-    if (checkMount && to_host_path(path, host) == 0 && made_mount_at(host)) return nullptr;
+    if (checkMount && made_mount_count() > 0 && to_host_path(path, host) == 0 && made_mount_at(host))
+        return nullptr;
     if (dir_list_open(path.size() == 2 ? path + '\\' : path, list) != 0) return nullptr;
     device = dir_list_device(list);
     if (checkMount && device != parentDevice) {
