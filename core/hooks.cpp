@@ -6,6 +6,7 @@
 
 #include "clipboard/clipboard.h"
 #include "editor/clip.h"
+#include "panels/draw.h"
 #include "panels/panel_hooks.h"
 #include "tree/tree.h"
 
@@ -28,5 +29,6 @@ void paste_from_desktop(ClipLines& clip) {
 
 void install_hooks() {
     panelHooks = {fill_tree_panel, tree_after_read, locate_in_tree_panel};
+    tree_entry_path_hook = tree_entry_path;
     clipHooks = {copy_to_desktop, paste_from_desktop};
 }

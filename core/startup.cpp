@@ -19,6 +19,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "commands/history.h"
 #include "config/ini.h"
 #include "config/settings.h"
 #include "core/globals.h"
@@ -27,6 +28,7 @@
 #include "core/pool.h"
 #include "core/utf8.h"
 #include "editor/session.h"
+#include "help/help.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/panel.h"
@@ -42,14 +44,6 @@
 #include "viewer/viewer.h"
 
 bool relayoutPending = false;
-
-// Loaded help, command history: owned by their modules.
-void load_help() __attribute__((weak));
-void load_help() {}
-void clear_history() __attribute__((weak));
-void clear_history() {}
-void load_history() __attribute__((weak));
-void load_history() {}
 
 namespace {
 

@@ -1,22 +1,11 @@
 #include "platform/file_handles.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstring>
-#include <ctime>
-#include <dirent.h>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <linux/msdos_fs.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/statvfs.h>
-#include <sys/xattr.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include "platform/files_host.h"

@@ -1,27 +1,14 @@
-#include "platform/drives_host.h"
+#include "platform/mount_table.h"
 
 #include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <cerrno>
-#include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
-#include <fstream>
-#include <linux/msdos_fs.h>
 #include <sstream>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
-#include <sys/statvfs.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
-
-#include "platform/errors.h"
 
 #include "platform/drives_host.h"
+#include "platform/errors.h"
 
 using namespace drives_host;
 

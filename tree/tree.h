@@ -134,3 +134,5 @@ void tree_after_read(Panel* panels, int i);
 void fill_tree_panel(Panel* panels, int i);
 // Puts the cursor of the tree panel on path.
 void locate_in_tree_panel(Panel* panels, int treeSide, const char* path);
+// Full path of entry index of a tree panel, cut to size.
+void tree_entry_path(Panel& t, int index, char* out, int size);

@@ -15,16 +15,6 @@ bool is_tree_panel(const Panel& p) { return p.type == TYPE_FILES && p.style == S
 // The panel holding the tree a tree-style panel shows, when it is one of a pair.
 const Panel* holder_of(const Panel& t) { return other_panel(t); }
 
-void entry_path_hook(Panel& t, int index, char* out, int size) {
-    std::string path = tree_path_of(t, holder_of(t), index);
-    snprintf(out, size_t(size), "%s", path.c_str());
-}
-
-[[maybe_unused]] const bool hookInstalled = [] {
-    tree_entry_path_hook = entry_path_hook;
-    return true;
-}();
-
 // The entry of a node in a tree panel's list, refilling the list when it is stale.
 int64_t entry_of(Panel* ps, int treeSide, TreeNode* node) {
     Panel& t = ps[treeSide];
@@ -43,8 +33,12 @@ void refill(Panel* ps, int treeSide) {
 
 } // namespace
 
+void tree_entry_path(Panel& t, int index, char* out, int size) {
+    std::string path = tree_path_of(t, holder_of(t), index);
+    snprintf(out, size_t(size), "%s", path.c_str());
+}
+
 void fill_tree_panel(Panel* ps, int i) {
-    tree_entry_path_hook = entry_path_hook;
     Panel& t = ps[i];
     Panel& holder = ps[1 - i];
     if (!holder.tree || t.treeReload) scan_tree(holder);

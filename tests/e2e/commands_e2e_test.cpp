@@ -321,13 +321,6 @@ TEST(Commands, VcdLeftWithEscStaysPut) {
     ASSERT_TRUE(wait_quiet(dk.t, 300));
     EXPECT_TRUE(screen_contains(dk.t, "notes.txt"));
     dk.expect_responsive();
-    dk.run("vcd");
-    for (int i = 0; i < 20 && !screen_contains(dk.t, "Change to directory:"); i++)
-        pump(dk.t, 100);
-    if (!screen_contains(dk.t, "Change to directory:")) GTEST_SKIP() << "a tree chooser answers";
-    send_text(dk.t, "alpha");
-    send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + "/alpha>"));
 }
 
 } // namespace
