@@ -57,7 +57,7 @@ void raise_redraw(int level) {
 void jump_to_path(Panel& p) {
     p.top = p.cursorRow = 0;
     p.depth = -1;
-    change_directory(panels, &p == &panels[0] ? 0 : 1, "", false);
+    if (panel_side(p) >= 0) change_directory(p.pair, panel_side(p), "", false);
     raise_redraw(1);
 }
 

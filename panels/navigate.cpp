@@ -328,10 +328,10 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
     FileEntry* e = current_entry(p);
     if (e && !starts_with_nocase(e->name, p.quickSearch)) p.quickSearch[0] = 0;
     search_step(p, c, step);
-    if (!settings.stickyalt || !p.quickSearch[0] || !p.window) return false;
-    int panelIndex = &p == &panels[0] ? 0 : 1;
+    int panelIndex = panel_side(p);
+    if (!settings.stickyalt || !p.quickSearch[0] || !p.window || panelIndex < 0) return false;
     for (;;) {
-        highlight_cursor(panels, panelIndex, true);
+        highlight_cursor(p.pair, panelIndex, true);
         int col = text_columns(p.quickSearch) + 10;
         if (col > columns / 2) col = columns / 2;
         set_output_window(p.window->left, p.window->top, p.window->right, p.window->bottom);
@@ -345,7 +345,7 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
             k = 1000 + scan;
             k = alt_key_to_char(k, event);
         }
-        highlight_cursor(panels, panelIndex, false);
+        highlight_cursor(p.pair, panelIndex, false);
         if (k == KEY_ALT_UP || k == KEY_ALT_DOWN) {
             search_step(p, 0, k == KEY_ALT_UP ? -1 : 1);
             continue;
@@ -373,17 +373,17 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
 }
 
 void auto_scroll(Panel& p, int row, int tagValue) {
-    if (!is_files(p)) return;
-    int index = &p == &panels[0] ? 0 : 1;
+    int index = panel_side(p);
+    if (!is_files(p) || index < 0) return;
     int dir = row == 0 ? -1 : 1;
     // The button that started it: the right one paints tags, the left one does not.
     uint16_t moving = tagValue != 0 ? 0x08 : 0x02;
     for (;;) {
         int before = p.top + p.cursorRow, oldTop = p.top;
-        highlight_cursor(panels, index, false);
+        highlight_cursor(p.pair, index, false);
         move_panel_cursor(p, dir);
         if (tagValue != 0 && p.count > 0) set_tag(p, p.top + p.cursorRow, tagValue);
-        highlight_cursor(panels, index, true);
+        highlight_cursor(p.pair, index, true);
         if (settings.scrolldelay && !windowedSession && p.top != oldTop)
             term_wait_input(settings.scrolldelay);
         term_wait_input(0);
@@ -403,7 +403,7 @@ void auto_scroll(Panel& p, int row, int tagValue) {
         }
         if (stop || p.top + p.cursorRow == before) break;
     }
-    highlight_cursor(panels, index, false);
+    highlight_cursor(p.pair, index, false);
 }
 
 void panels_on_off() {
