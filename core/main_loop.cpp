@@ -93,10 +93,7 @@ void set_panel_style(int i, int style) {
     p.style = style;
     p.type = TYPE_FILES;
     if (style == STYLE_TREE) p.cursorRow = p.top = 0;
-    if (p.showing && p.window) {
-        delete p.window;
-        p.window = nullptr;
-    }
+    if (p.showing && p.window) close_panel(i);
     p.showing = true;
     read_directory(p);
     if (style == STYLE_TREE) locate_in_tree_panel(panels, i, panels[1 - i].path);
