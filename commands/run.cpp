@@ -353,7 +353,7 @@ int run_command(const std::string& command, Panel* ps, int side, const std::stri
         return 0;
     }
     if (wildcard_match("?:", text)) {
-        if (set_drive(side, text[0], 1) == 0) set_current_drive(text[0]);
+        if (set_drive(ps, side, text[0], 1) == 0) set_current_drive(text[0]);
         return 0;
     }
     if (run_remote_command(command, side)) return 0;

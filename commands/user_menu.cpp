@@ -81,7 +81,7 @@ bool read_user_menu(const std::string& directory, const std::string& globalHostP
 void run_menu_item(const MenuItem& item, Panel* ps, int side) {
     std::string remembered;
     bool wereShowing = ps[0].showing || ps[1].showing;
-    if (wereShowing) panels_on_off();
+    if (wereShowing) panels_on_off(ps);
     Panel& p = ps[side];
     for (std::string templ : item.commands) {
         trim_blanks(templ);
@@ -110,7 +110,7 @@ void run_menu_item(const MenuItem& item, Panel* ps, int side) {
         p.depth = -1;
         p.rereadPending = true;
     }
-    if (wereShowing) panels_on_off();
+    if (wereShowing) panels_on_off(ps);
     if (moved && p.showing) change_directory(ps, side, "", false);
     activate_panel(ps, side);
 }

@@ -147,7 +147,7 @@ void panels_on_off(KeyCode, InputEvent&) {
         raise_redraw(2);
         return;
     }
-    ::panels_on_off();
+    ::panels_on_off(panels);
     if (!panels[activePanel].showing && panels[1 - activePanel].showing) activePanel = 1 - activePanel;
     activate_active_panel();
 }

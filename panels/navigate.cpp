@@ -406,23 +406,23 @@ void auto_scroll(Panel& p, int row, int tagValue) {
     highlight_cursor(p.pair, index, false);
 }
 
-void panels_on_off() {
-    if (panels[0].showing || panels[1].showing) {
-        bool was[2] = {panels[0].showing, panels[1].showing};
+void panels_on_off(Panel* ps) {
+    if (ps[0].showing || ps[1].showing) {
+        bool was[2] = {ps[0].showing, ps[1].showing};
         for (int i = 0; i < 2; i++) {
             if (was[i]) {
-                close_panel(i);
-                panels[i].keepHidden = false;
+                close_panel(ps[i]);
+                ps[i].keepHidden = false;
             } else {
-                panels[i].keepHidden = true;
+                ps[i].keepHidden = true;
             }
         }
         return;
     }
-    if (panels[0].keepHidden && panels[1].keepHidden)
-        panels[0].keepHidden = panels[1].keepHidden = false;
+    if (ps[0].keepHidden && ps[1].keepHidden)
+        ps[0].keepHidden = ps[1].keepHidden = false;
     for (int i = 0; i < 2; i++)
-        if (!panels[i].keepHidden) open_panel(i);
+        if (!ps[i].keepHidden) open_panel(ps[i]);
 }
 
 void swap_panels() {
@@ -458,23 +458,23 @@ char drive_error_prompt(char letter) {
 
 } // namespace
 
-int set_drive(int side, char letter, int mode) {
+int set_drive(Panel* ps, int side, char letter, int mode) {
     letter = char(toupper(uint8_t(letter)));
     std::string dir;
     while (query_current_directory(letter, dir) != 0) {
         letter = drive_error_prompt(letter);
         if (letter == 0) return -1;
     }
-    Panel& p = panels[side];
+    Panel& p = ps[side];
     snprintf(p.path, sizeof p.path, "%s", dir.c_str());
     p.taggedCount = 0;
     p.cursorRow = p.top = 0;
     p.type = TYPE_FILES;
     if (p.style == STYLE_TREE)
-        p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
-    change_directory(panels, side, "", false);
+        p.style = ps[1 - side].style == STYLE_TREE ? STYLE_FULL : ps[1 - side].style;
+    change_directory(ps, side, "", false);
     p.depth = -1;
-    if (mode == 0 && !p.showing) open_panel(side);
+    if (mode == 0 && !p.showing) open_panel(p);
     return 0;
 }
 
@@ -582,5 +582,5 @@ void choose_drive(int side) {
             }
         }
     }
-    if (chosen) set_drive(side, chosen, 0);
+    if (chosen) set_drive(panels, side, chosen, 0);
 }

@@ -161,8 +161,9 @@ void open_panel(Panel& p) {
     if (clockWasOpen) open_clock();
 }
 
-void close_panel(int i) {
-    Panel& p = panels[i];
+void close_panel(int i) { close_panel(panels[i]); }
+
+void close_panel(Panel& p) {
     bool clockWasOpen = take_clock_down();
     close_window_of(p, true);
     p.showing = false;

@@ -115,6 +115,8 @@ void open_panel(int i);
 void open_panel(Panel& p);
 // Closes panel i's window, restoring the screen beneath; the clock stays on top.
 void close_panel(int i);
+// The same for a panel of a pair.
+void close_panel(Panel& p);
 // Takes the clock and the panel windows off the screen, the last opened first
 // (clock, right, left), so that each puts back the cells it covered; with
 // putBackCells false (the screen beneath is gone, as after a resize) the
