@@ -72,7 +72,6 @@ CommandOutcome run_in_terminal(const std::string& command, Panel* ps, int side,
 // Executes the command line (empty: acts on the current entry); returns the redraw level.
 int enter_command(Panel* panels, int& active, char* line, bool newSession);
 // Expands and runs a viewer/editor setting for a file of panel side; echo may be empty.
-void run_with_setting(const char* setting, const char* name, const char* echo, Panel* ps,
-                      int side);
+void run_with_setting(const char* setting, const char* name, const char* echo, Panel* ps, int side);
 // Shift-F1: the manual in a session of its own (else in this terminal for panel side).
 void run_manual(Panel* ps, int side);

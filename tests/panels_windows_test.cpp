@@ -146,10 +146,20 @@ TEST_F(PanelWindows, OnePanelChangedUnderTheClockKeepsTheOrder) {
     } table[] = {
         {"right off", [] { close_panel(1); }, true},
         {"left off", [] { close_panel(0); }, true},
-        {"right off and on", [] { close_panel(1); open_panel(1); }, true},
+        {"right off and on",
+         [] {
+             close_panel(1);
+             open_panel(1);
+         },
+         true},
         {"right brief", [] { set_panel_style(1, STYLE_BRIEF); }, false},
         {"left wide", [] { set_panel_style(0, STYLE_WIDE); }, false},
-        {"right off, then wide", [] { close_panel(1); set_panel_style(1, STYLE_WIDE); }, false},
+        {"right off, then wide",
+         [] {
+             close_panel(1);
+             set_panel_style(1, STYLE_WIDE);
+         },
+         false},
     };
     for (const Row& row : table) {
         std::vector<Cell> beneath = fill_pattern();
