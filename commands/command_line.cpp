@@ -166,7 +166,7 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
         int side = working_side(ps, active);
         std::string command = prefix + line;
         std::string echo = prompt_path(ps[side]) + ">" + command;
-        run_command(command, side, echo);
+        run_command(command, ps, side, echo);
         history_add(line);
         return 2;
     }
@@ -179,14 +179,14 @@ int enter_command(Panel* ps, int& active, char* line, bool newSession) {
             enter_archive(ps, active, *e))
             return 1;
         std::string command;
-        if (find_program_for(e->name, command, active) != 0) return 0;
+        if (find_program_for(e->name, command, ps, active) != 0) return 0;
         std::string shown = settings.pathprompt ? path_for_user(p.path) : prompt_text(p);
         // The echo shows the name as the panel does; the history keeps the
         // "./" the shell needs when the command is run again.
         bool here = command.compare(0, 2, "./") == 0 && strncmp(e->name, "./", 2) != 0;
         std::string echo = shown + ">" + (here ? command.substr(2) : command);
         history_add(command.c_str());
-        run_command(prefix + command, active, echo);
+        run_command(prefix + command, ps, active, echo);
         return 2;
     }
     if (p.style == STYLE_TREE) {

@@ -25,9 +25,9 @@ bool is_program_path(const char* name) {
 }
 
 // Host directory of panel side ("" when the panel array or its drive is missing).
-std::string panel_directory(int side) {
-    if (!panels || side < 0 || side > 1) return "";
-    return panel_host_path(panels[side].path);
+std::string panel_directory(const Panel* ps, int side) {
+    if (!ps || side < 0 || side > 1) return "";
+    return panel_host_path(ps[side].path);
 }
 
 std::string with_slash(std::string dir) {
@@ -36,18 +36,18 @@ std::string with_slash(std::string dir) {
 }
 
 // Host path of a full program path, or of an entry name in the panel's directory.
-std::string host_file_path(const char* name, int side) {
+std::string host_file_path(const char* name, const Panel* ps, int side) {
     if (is_program_path(name)) {
         std::string host;
         return to_host_path(name, host) == 0 ? host : host_name(name);
     }
-    return with_slash(panel_directory(side)) + host_name(name);
+    return with_slash(panel_directory(ps, side)) + host_name(name);
 }
 
 // The file name as an argument: a name that looks like an option gets "./".
-std::string name_word(const char* name, int side) {
+std::string name_word(const char* name, const Panel* ps, int side) {
     if (!name[0]) return "";
-    if (is_program_path(name)) return shell_word(host_file_path(name, side));
+    if (is_program_path(name)) return shell_word(host_file_path(name, ps, side));
     std::string n = host_name(name);
     if (n[0] == '-') n = "./" + n;
     return shell_word(n);
@@ -62,7 +62,8 @@ std::string shell_word(const std::string& bytes) {
     return bytes;
 }
 
-int expand_command(std::string& command, const char* name, int side, bool noAppend) {
+int expand_command(std::string& command, const char* name, const Panel* ps, int side,
+                   bool noAppend) {
     if (!name) name = "";
     std::string t = command;
     bool wasEmpty = t.empty();
@@ -83,28 +84,28 @@ int expand_command(std::string& command, const char* name, int side, bool noAppe
             text = "!";
             break;
         case 'f':
-            text = shell_word(host_file_path(name, side));
+            text = shell_word(host_file_path(name, ps, side));
             break;
         case 'p':
-            text = shell_word(panel_directory(side));
+            text = shell_word(panel_directory(ps, side));
             break;
         case 's':
-            text = shell_word(with_slash(panel_directory(side)));
+            text = shell_word(with_slash(panel_directory(ps, side)));
             break;
         case 'P':
-            text = shell_word(panel_directory(1 - side));
+            text = shell_word(panel_directory(ps, 1 - side));
             break;
         case 'S':
-            text = shell_word(with_slash(panel_directory(1 - side)));
+            text = shell_word(with_slash(panel_directory(ps, 1 - side)));
             break;
         case 'n':
             break;
         case 't':
-            text = name_word(name, side);
+            text = name_word(name, ps, side);
             usedTagged = 1;
             break;
         default:
-            text = name_word(name, side);
+            text = name_word(name, ps, side);
             width = 1;
             break;
         }
@@ -123,25 +124,25 @@ bool is_program_file(const FileEntry& entry) {
     return false;
 }
 
-int find_program_for(const char* name, std::string& command, int side) {
+int find_program_for(const char* name, std::string& command, const Panel* ps, int side) {
     if (const Association* a = find_association(associations, name)) {
         command = a->command ? a->command : "";
-        expand_command(command, name, side, false);
+        expand_command(command, name, ps, side, false);
         return 0;
     }
     FileEntry probe;
     probe.name = const_cast<char*>(name);
     bool found = false;
-    if (panels && side >= 0 && side <= 1)
-        for (int k = 0; k < panels[side].count; k++)
-            if (strcmp(panels[side].entries[k]->name, name) == 0) {
-                probe = *panels[side].entries[k];
+    if (ps && side >= 0 && side <= 1)
+        for (int k = 0; k < ps[side].count; k++)
+            if (strcmp(ps[side].entries[k]->name, name) == 0) {
+                probe = *ps[side].entries[k];
                 found = true;
                 break;
             }
     std::string programPath = name;
-    if (!is_program_path(name) && panels && side >= 0 && side <= 1)
-        programPath = entry_program_path(panels[side], name);
+    if (!is_program_path(name) && ps && side >= 0 && side <= 1)
+        programPath = entry_program_path(ps[side], name);
     if (!found) {
         FileInfo info;
         if (query_path_info(programPath, info) == 0) {
@@ -151,7 +152,7 @@ int find_program_for(const char* name, std::string& command, int side) {
     }
     if (!is_program_file(probe)) return -1;
     // The shell looks programs up along PATH only: a name here gets "./".
-    std::string word = name_word(name, side);
+    std::string word = name_word(name, ps, side);
     command = word.compare(0, 2, "./") == 0 || is_program_path(name)
                   ? word
                   : "./" + word;

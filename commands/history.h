@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+struct Panel;
+
 constexpr int HISTORY_SIZE = 500;
 // Characters a command line holds.
 constexpr int COMMAND_LINE_MAX = 512;
@@ -32,6 +34,6 @@ void recall_history(char* line, int& cursor, int& position, int step);
 void complete_from_history(char* line, int& cursor, int& position);
 
 // Alt-F8: history window over the command line; a command chosen to run
-// runs for the active panel. Returns the redraw level.
-int history_window(char* line, int& cursor, int& active);
+// runs for the active panel of the array ps. Returns the redraw level.
+int history_window(Panel* ps, char* line, int& cursor, int& active);
 

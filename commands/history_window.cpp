@@ -39,7 +39,7 @@ void draw_rows(const HistoryList& list) {
 
 } // namespace
 
-int history_window(char* line, int& cursor, int& active) {
+int history_window(Panel* ps, char* line, int& cursor, int& active) {
     int count = history_count();
     if (count == 0) return 0;
     HistoryList list;
@@ -160,6 +160,6 @@ int history_window(char* line, int& cursor, int& active) {
     // A copy: running it adds to the history, which may drop the entry.
     const char* text = history_entry(list.first + list.row);
     std::vector<char> command(text, text + strlen(text) + 1);
-    enter_command(panels, active, command.data(), chosen == KEY_ALT_ENTER);
+    enter_command(ps, active, command.data(), chosen == KEY_ALT_ENTER);
     return 2;
 }

@@ -53,8 +53,8 @@ std::string first_word(const std::string& command, size_t& end) {
 }
 
 // "cd": the panel goes to the directory the argument names.
-void change_to(int side, const std::string& target) {
-    Panel& p = panels[side];
+void change_to(Panel* ps, int side, const std::string& target) {
+    Panel& p = ps[side];
     if (target.size() >= sizeof p.path) {
         message_box("Path too long", target.c_str(), 0);
         return;
@@ -64,7 +64,7 @@ void change_to(int side, const std::string& target) {
     snprintf(p.path, sizeof p.path, "%s", target.c_str());
     p.cursorRow = p.top = 0;
     p.type = TYPE_FILES;
-    change_directory(panels, side, "", false);
+    change_directory(ps, side, "", false);
     p.depth = -1;
 }
 
@@ -98,10 +98,10 @@ void start_picture(ScreenPicture& picture, uint8_t colour, const std::string& ec
 }
 
 // The panel goes where the shell's directory went.
-void follow_shell(int side, const std::string& directory) {
+void follow_shell(Panel* ps, int side, const std::string& directory) {
     std::string host, program;
-    if (directory.empty() || (to_host_path(panels[side].path, host) == 0 && host == directory)) return;
-    if (to_program_path(directory, program)) change_to(side, program);
+    if (directory.empty() || (to_host_path(ps[side].path, host) == 0 && host == directory)) return;
+    if (to_program_path(directory, program)) change_to(ps, side, program);
 }
 
 // The echo line for the terminal: control characters of names are shown, not obeyed.
@@ -190,7 +190,7 @@ bool uncover_screen() {
 
 // Makes picture the screen beneath the panels (its last two rows kept free for
 // the command line and the key bar) and puts the panels and the clock back.
-void cover_screen_again(ScreenPicture& picture, int side, bool clockWasOpen) {
+void cover_screen_again(ScreenPicture& picture, Panel* ps, int side, bool clockWasOpen) {
     int keep = 0;
     for (int k = 1; k <= 2; k++)
         if (picture_row_text(picture, picture.rows - k).find_first_not_of(' ') != std::string::npos)
@@ -199,24 +199,25 @@ void cover_screen_again(ScreenPicture& picture, int side, bool clockWasOpen) {
     for (int row = 0; row < rows - 2 && row < picture.rows - 2; row++)
         write_cells_at(row, 0, &picture.cells[size_t(row) * size_t(picture.cols)],
                        std::min(int(columns), picture.cols));
-    for (int i = 0; i < 2; i++) panels[i].rereadPending = true;
+    for (int i = 0; i < 2; i++) ps[i].rereadPending = true;
     put_panels_back(clockWasOpen);
-    activate_panel(panels, side);
+    activate_panel(ps, side);
 }
 
 // The echo line of a command that runs elsewhere, written beneath the panels.
-void echo_beneath(const std::string& echo, int side) {
+void echo_beneath(const std::string& echo, Panel* ps, int side) {
     if (echo.empty()) return;
     bool clockWasOpen = uncover_screen();
     ScreenPicture picture;
     start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], echo);
     picture_feed(picture, "\r\n\r\n", 4); // as after a command that wrote nothing
-    cover_screen_again(picture, side, clockWasOpen);
+    cover_screen_again(picture, ps, side, clockWasOpen);
 }
 
 } // namespace
 
-CommandOutcome run_in_terminal(const std::string& command, int side, const std::string& echo) {
+CommandOutcome run_in_terminal(const std::string& command, Panel* ps, int side,
+                               const std::string& echo) {
     CommandOutcome outcome;
     bool clockWasOpen = uncover_screen();
     uint8_t colour = settings.colours[COLOUR_COMMAND_LINE];
@@ -237,7 +238,7 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     std::string note;
     if (inShell) {
         std::string directory;
-        if (to_host_path(panels[side].path, directory) != 0) directory = current_host_directory();
+        if (to_host_path(ps[side].path, directory) != 0) directory = current_host_directory();
         shellRun = run_in_subshell(command, directory, picture);
         r = shellRun.result;
         if (shellRun.replaced) note += "\n[the shell had ended: a new one was started]";
@@ -269,8 +270,8 @@ CommandOutcome run_in_terminal(const std::string& command, int side, const std::
     term_resume();
     query_video_mode();
     // The last two rows stay the command line's and the key bar's.
-    cover_screen_again(picture, side, clockWasOpen);
-    follow_shell(side, shellRun.directory);
+    cover_screen_again(picture, ps, side, clockWasOpen);
+    follow_shell(ps, side, shellRun.directory);
     if (!r.started) {
         char code[32];
         snprintf(code, sizeof code, " (error %d)", r.error);
@@ -311,11 +312,11 @@ std::string picture_sequence(const ScreenPicture& picture) {
 
 } // namespace
 
-bool live_shell_ready() {
-    return settings.subshell && term_is_open() && !subshell_program().empty() && panels;
+bool live_shell_ready(const Panel* ps) {
+    return settings.subshell && term_is_open() && !subshell_program().empty() && ps;
 }
 
-void live_shell(int side) {
+void live_shell(Panel* ps, int side) {
     bool clockWasOpen = uncover_screen();
     ScreenPicture picture;
     start_picture(picture, settings.colours[COLOUR_COMMAND_LINE], "");
@@ -327,7 +328,7 @@ void live_shell(int side) {
         fflush(stdout);
     }
     std::string directory;
-    if (to_host_path(panels[side].path, directory) != 0) directory = current_host_directory();
+    if (to_host_path(ps[side].path, directory) != 0) directory = current_host_directory();
     SubshellRun run = live_subshell(directory, picture);
     std::string after = "\n";
     if (run.replaced) after += "[the shell had ended: a new one was started]\n";
@@ -339,50 +340,51 @@ void live_shell(int side) {
         picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
     term_resume();
     query_video_mode();
-    cover_screen_again(picture, side, clockWasOpen);
-    follow_shell(side, run.directory);
+    cover_screen_again(picture, ps, side, clockWasOpen);
+    follow_shell(ps, side, run.directory);
 }
 
-int run_command(const std::string& command, int side, const std::string& echo) {
-    if (!panels || side < 0 || side > 1) return -1;
-    Panel& p = panels[side];
+int run_command(const std::string& command, Panel* ps, int side, const std::string& echo) {
+    if (!ps || side < 0 || side > 1) return -1;
+    Panel& p = ps[side];
     const char* text = command.c_str();
     if (wildcard_match("cd[\\. ]*", text)) {
-        change_to(side, resolve_cd(text + 2, p));
+        change_to(ps, side, resolve_cd(text + 2, p));
         return 0;
     }
     if (wildcard_match("?:", text)) {
-        if (set_drive(side, text[0], 1) == 0) set_current_drive(text[0]);
+        if (set_drive(ps, side, text[0], 1) == 0) set_current_drive(text[0]);
         return 0;
     }
     if (run_remote_command(command, side)) return 0;
     if (wildcard_match("vcd", text) || wildcard_match("vcd[\\ ]*", text)) {
-        visual_cd(command, side);
+        visual_cd(command, ps, side);
         set_current_drive(p.path[0]);
         set_current_directory(p.path);
         return 0;
     }
     std::string rest;
     if (split_start_prefix(command, rest)) {
-        echo_beneath(echo, side);
+        echo_beneath(echo, ps, side);
         start_in_session(host_program_for(rest));
         return 0;
     }
-    CommandOutcome o = run_in_terminal(host_program_for(command), side, echo);
+    CommandOutcome o = run_in_terminal(host_program_for(command), ps, side, echo);
     return o.started ? 0 : -1;
 }
 
-void run_with_setting(const char* setting, const char* name, const char* echo) {
+void run_with_setting(const char* setting, const char* name, const char* echo, Panel* ps,
+                      int side) {
     std::string command = setting ? setting : "";
-    expand_command(command, name, activePanel, false);
-    run_command(command, activePanel, echo ? echo : "");
+    expand_command(command, name, ps, side, false);
+    run_command(command, ps, side, echo ? echo : "");
 }
 
-void run_manual() {
+void run_manual(Panel* ps, int side) {
     std::string command = manual_command(settings.manual ? settings.manual : "");
     // Without a desktop or tmux a detached session shows nothing: use this terminal.
     if (session_kind() == SessionKind::Background) {
-        if (panels) run_in_terminal(command, activePanel, "");
+        if (ps) run_in_terminal(command, ps, side, "");
         return;
     }
     start_session(command);

@@ -22,18 +22,20 @@ struct CommandOutcome {
 // Runs a command through the command processor and waits (run_and_wait; tests swap it).
 extern RunResult (*command_runner)(const std::string& command);
 
-// Expands the template in command for the file name of panel side; the
-// result replaces it. 1 when the template used "!t", else 0.
-int expand_command(std::string& command, const char* name, int side, bool noAppend);
+// Expands the template in command for the file name of panel side of the
+// array ps; the result replaces it. 1 when the template used "!t", else 0.
+int expand_command(std::string& command, const char* name, const Panel* ps, int side,
+                   bool noAppend);
 // The command for a file: 0 and the expanded command (an association, or the
 // program itself when it is a program file), or -1 when there is none.
-int find_program_for(const char* name, std::string& command, int side);
+int find_program_for(const char* name, std::string& command, const Panel* ps, int side);
 // True for a program file: executable, or named *.exe, *.com, *.cmd, *.bat.
 bool is_program_file(const FileEntry& entry);
-// Runs a command for panel side: "cd", a bare drive and "vcd" inside, "start"
-// in a new session, anything else through the command processor here (the
-// old programs "e" and "list" stand for their host equivalents).
-int run_command(const std::string& command, int side, const std::string& echo);
+// Runs a command for panel side of the array ps: "cd", a bare drive and "vcd"
+// inside, "start" in a new session, anything else through the command
+// processor here (the old programs "e" and "list" stand for their host
+// equivalents).
+int run_command(const std::string& command, Panel* ps, int side, const std::string& echo);
 // The directory a "cd" argument names, starting from the panel's path;
 // host paths ("/etc", "~", "~/x") are accepted too.
 std::string resolve_cd(const char* argument, const Panel& panel);
@@ -42,13 +44,13 @@ std::string resolve_cd(const char* argument, const Panel& panel);
 // directory's own name in the host form).
 std::string prompt_text(const Panel& p);
 // True when Ctrl-O gives the living shell: the setting is on, the terminal
-// open and $SHELL one that can live behind the panels.
-bool live_shell_ready();
+// open, $SHELL one that can live behind the panels and there are panels (ps).
+bool live_shell_ready(const Panel* ps);
 // The terminal goes to the living shell in panel side's directory until
 // Ctrl-O at its prompt; the panel then follows the shell's directory.
-void live_shell(int side);
+void live_shell(Panel* ps, int side);
 // "vcd": chooses a directory for panel side through the result file.
-void visual_cd(const std::string& command, int side);
+void visual_cd(const std::string& command, Panel* ps, int side);
 
 // A shell word standing for exactly these bytes (quoted only when needed).
 std::string shell_word(const std::string& bytes);
@@ -64,11 +66,12 @@ std::string manual_command(const std::string& manualSetting);
 // Runs a command through the command processor in this terminal: the
 // screen is given back, the echo line written first, dk's screen taken up
 // again afterwards with the panels re-read and panel side activated.
-CommandOutcome run_in_terminal(const std::string& command, int side, const std::string& echo);
+CommandOutcome run_in_terminal(const std::string& command, Panel* ps, int side,
+                               const std::string& echo);
 
 // Executes the command line (empty: acts on the current entry); returns the redraw level.
 int enter_command(Panel* panels, int& active, char* line, bool newSession);
-// Expands and runs a viewer/editor setting for a file; echo may be empty.
-void run_with_setting(const char* setting, const char* name, const char* echo);
-// Shift-F1: the manual in a session of its own.
-void run_manual();
+// Expands and runs a viewer/editor setting for a file of panel side; echo may be empty.
+void run_with_setting(const char* setting, const char* name, const char* echo, Panel* ps, int side);
+// Shift-F1: the manual in a session of its own (else in this terminal for panel side).
+void run_manual(Panel* ps, int side);

@@ -37,14 +37,14 @@ bool read_menu_text(const std::string& programPath, bool mustBeTrusted, std::str
 }
 
 // One expanded line of an item: cd and drives change the remembered directory.
-void run_menu_line(const std::string& line, int side, std::string& remembered) {
+void run_menu_line(const std::string& line, Panel* ps, int side, std::string& remembered) {
     if (line.empty()) return;
     const char* text = line.c_str();
     if (wildcard_match("cd[\\. ]*", text)) {
         // Later lines go on from a directory an earlier line chose.
         Panel base = Panel();
         snprintf(base.path, sizeof base.path, "%s",
-                 remembered.empty() ? panels[side].path : remembered.c_str());
+                 remembered.empty() ? ps[side].path : remembered.c_str());
         std::string target = resolve_cd(text + 2, base);
         set_current_drive(target[0]);
         set_current_directory(target);
@@ -57,7 +57,7 @@ void run_menu_line(const std::string& line, int side, std::string& remembered) {
             remembered = dir;
         return;
     }
-    run_command(line, side, " ");
+    run_command(line, ps, side, " ");
 }
 
 } // namespace
@@ -78,17 +78,17 @@ bool read_user_menu(const std::string& directory, const std::string& globalHostP
     return read_menu_text(global, false, text);
 }
 
-void run_menu_item(const MenuItem& item, int side) {
+void run_menu_item(const MenuItem& item, Panel* ps, int side) {
     std::string remembered;
-    bool wereShowing = panels[0].showing || panels[1].showing;
-    if (wereShowing) panels_on_off();
-    Panel& p = panels[side];
+    bool wereShowing = ps[0].showing || ps[1].showing;
+    if (wereShowing) panels_on_off(ps);
+    Panel& p = ps[side];
     for (std::string templ : item.commands) {
         trim_blanks(templ);
         FileEntry* e = p.type == TYPE_FILES ? current_entry(p) : nullptr;
         std::string name = e ? e->name : "";
         std::string line = templ;
-        bool tagged = expand_command(line, name.c_str(), side, true) == 1;
+        bool tagged = expand_command(line, name.c_str(), ps, side, true) == 1;
         if (tagged && p.taggedCount > 0) {
             // The names first: running a command may read the directory again.
             std::vector<std::string> names;
@@ -96,11 +96,11 @@ void run_menu_item(const MenuItem& item, int side) {
                 if (p.entries[k]->tagged) names.push_back(p.entries[k]->name);
             for (const std::string& n : names) {
                 std::string each = templ;
-                expand_command(each, n.c_str(), side, true);
-                run_menu_line(each, side, remembered);
+                expand_command(each, n.c_str(), ps, side, true);
+                run_menu_line(each, ps, side, remembered);
             }
         } else {
-            run_menu_line(line, side, remembered);
+            run_menu_line(line, ps, side, remembered);
         }
     }
     bool moved = !remembered.empty() && remembered.size() < sizeof p.path;
@@ -110,7 +110,7 @@ void run_menu_item(const MenuItem& item, int side) {
         p.depth = -1;
         p.rereadPending = true;
     }
-    if (wereShowing) panels_on_off();
-    if (moved && p.showing) change_directory(panels, side, "", false);
-    activate_panel(panels, side);
+    if (wereShowing) panels_on_off(ps);
+    if (moved && p.showing) change_directory(ps, side, "", false);
+    activate_panel(ps, side);
 }

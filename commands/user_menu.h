@@ -7,6 +7,8 @@
 
 #include "terminal/input.h"
 
+struct Panel;
+
 constexpr int MENU_LINE_MAX = 258;        // longer lines keep their first 258 characters
 constexpr size_t MENU_FILE_MAX = 1 << 20; // bytes of a menu file read at most
 
@@ -29,5 +31,5 @@ std::string global_menu_path();
 // else the global one. False when neither can be read.
 bool read_user_menu(const std::string& directory, const std::string& globalHostPath,
                     bool globalOnly, std::string& text);
-// Runs an item's command lines for the active panel side.
-void run_menu_item(const MenuItem& item, int side);
+// Runs an item's command lines for panel side of the array ps (the active one).
+void run_menu_item(const MenuItem& item, Panel* ps, int side);

@@ -89,5 +89,5 @@ void user_menu(Panel* ps, int& active, bool globalOnly) {
     std::vector<MenuItem> items = parse_user_menu(text, rows - 4);
     if (items.empty()) return;
     int chosen = choose_item(items);
-    if (chosen >= 0) run_menu_item(items[size_t(chosen)], active);
+    if (chosen >= 0) run_menu_item(items[size_t(chosen)], ps, active);
 }

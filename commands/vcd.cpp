@@ -92,8 +92,8 @@ int parse_vcd_result(const std::string& text, std::string& path) {
     return 1;
 }
 
-void visual_cd(const std::string& command, int side) {
-    Panel& p = panels[side];
+void visual_cd(const std::string& command, Panel* ps, int side) {
+    Panel& p = ps[side];
     std::string file = result_directory(p);
     add_backslash(file);
     file += "ro2cd.$$$";
@@ -106,10 +106,10 @@ void visual_cd(const std::string& command, int side) {
     if (!read) return;
     int found = parse_vcd_result(text, path);
     if (found < 0 || path.size() >= sizeof p.path) {
-        change_directory(panels, side, "", false);
+        change_directory(ps, side, "", false);
         return;
     }
     p.cursorRow = p.top = 0;
     snprintf(p.path, sizeof p.path, "%s", path.c_str());
-    change_directory(panels, side, "", false);
+    change_directory(ps, side, "", false);
 }

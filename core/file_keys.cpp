@@ -28,7 +28,7 @@ void view_or_edit(bool edit, bool second) {
                                : (second ? settings.viewer2 : settings.viewer);
     std::string full = entry_program_path(p, e->name);
     if (setting && setting[0]) {
-        run_with_setting(setting, e->name, "");
+        run_with_setting(setting, e->name, "", panels, activePanel);
     } else if (edit) {
         edit_file(full.c_str());
     } else {
@@ -58,7 +58,7 @@ void view_or_edit_named(KeyCode key, InputEvent&) {
     if (rc == -1) return;
     std::string path = path_from_user(name);
     const char* setting = edit ? settings.editor : settings.viewer;
-    if (setting && setting[0]) run_with_setting(setting, path.c_str(), "");
+    if (setting && setting[0]) run_with_setting(setting, path.c_str(), "", panels, activePanel);
     else if (edit) edit_file(path.c_str());
     else view_file(path.c_str());
     if (edit) refresh_panels(panels);

@@ -57,7 +57,7 @@ void raise_redraw(int level) {
 void jump_to_path(Panel& p) {
     p.top = p.cursorRow = 0;
     p.depth = -1;
-    change_directory(panels, &p == &panels[0] ? 0 : 1, "", false);
+    if (panel_side(p) >= 0) change_directory(p.pair, panel_side(p), "", false);
     raise_redraw(1);
 }
 
@@ -93,10 +93,7 @@ void set_panel_style(int i, int style) {
     p.style = style;
     p.type = TYPE_FILES;
     if (style == STYLE_TREE) p.cursorRow = p.top = 0;
-    if (p.showing && p.window) {
-        delete p.window;
-        p.window = nullptr;
-    }
+    if (p.showing && p.window) close_panel(i);
     p.showing = true;
     read_directory(p);
     if (style == STYLE_TREE) locate_in_tree_panel(panels, i, panels[1 - i].path);

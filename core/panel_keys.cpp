@@ -141,13 +141,13 @@ void toggle_panel(KeyCode key, InputEvent&) { toggle(key == KEY_CTRL_F1 ? 0 : 1)
 void toggle_other_panel(KeyCode, InputEvent&) { toggle(1 - activePanel); }
 
 void panels_on_off(KeyCode, InputEvent&) {
-    if (live_shell_ready()) {
-        live_shell(activePanel);
+    if (live_shell_ready(panels)) {
+        live_shell(panels, activePanel);
         activate_active_panel();
         raise_redraw(2);
         return;
     }
-    ::panels_on_off();
+    ::panels_on_off(panels);
     if (!panels[activePanel].showing && panels[1 - activePanel].showing) activePanel = 1 - activePanel;
     activate_active_panel();
 }

@@ -35,7 +35,7 @@ void file_find(KeyCode, InputEvent&) { ::file_find(panels, activePanel); }
 
 // The history window's result is the redraw level itself.
 void history(KeyCode, InputEvent&) {
-    loop.redrawLevel = history_window(loop.line.text, loop.line.cursor, activePanel);
+    loop.redrawLevel = history_window(panels, loop.line.text, loop.line.cursor, activePanel);
 }
 
 void ega_lines(KeyCode, InputEvent&) {
@@ -48,7 +48,7 @@ void directory_tree(KeyCode, InputEvent&) {
     if (tree_chooser(p, 70, p.path) == 0) jump_to_path(p);
 }
 
-void manual(KeyCode, InputEvent&) { run_manual(); }
+void manual(KeyCode, InputEvent&) { run_manual(panels, activePanel); }
 void save_setup(KeyCode, InputEvent&) { save_settings(); }
 
 } // namespace keys

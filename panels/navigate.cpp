@@ -328,10 +328,10 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
     FileEntry* e = current_entry(p);
     if (e && !starts_with_nocase(e->name, p.quickSearch)) p.quickSearch[0] = 0;
     search_step(p, c, step);
-    if (!settings.stickyalt || !p.quickSearch[0] || !p.window) return false;
-    int panelIndex = &p == &panels[0] ? 0 : 1;
+    int panelIndex = panel_side(p);
+    if (!settings.stickyalt || !p.quickSearch[0] || !p.window || panelIndex < 0) return false;
     for (;;) {
-        highlight_cursor(panels, panelIndex, true);
+        highlight_cursor(p.pair, panelIndex, true);
         int col = text_columns(p.quickSearch) + 10;
         if (col > columns / 2) col = columns / 2;
         set_output_window(p.window->left, p.window->top, p.window->right, p.window->bottom);
@@ -345,7 +345,7 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
             k = 1000 + scan;
             k = alt_key_to_char(k, event);
         }
-        highlight_cursor(panels, panelIndex, false);
+        highlight_cursor(p.pair, panelIndex, false);
         if (k == KEY_ALT_UP || k == KEY_ALT_DOWN) {
             search_step(p, 0, k == KEY_ALT_UP ? -1 : 1);
             continue;
@@ -373,17 +373,17 @@ bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step)
 }
 
 void auto_scroll(Panel& p, int row, int tagValue) {
-    if (!is_files(p)) return;
-    int index = &p == &panels[0] ? 0 : 1;
+    int index = panel_side(p);
+    if (!is_files(p) || index < 0) return;
     int dir = row == 0 ? -1 : 1;
     // The button that started it: the right one paints tags, the left one does not.
     uint16_t moving = tagValue != 0 ? 0x08 : 0x02;
     for (;;) {
         int before = p.top + p.cursorRow, oldTop = p.top;
-        highlight_cursor(panels, index, false);
+        highlight_cursor(p.pair, index, false);
         move_panel_cursor(p, dir);
         if (tagValue != 0 && p.count > 0) set_tag(p, p.top + p.cursorRow, tagValue);
-        highlight_cursor(panels, index, true);
+        highlight_cursor(p.pair, index, true);
         if (settings.scrolldelay && !windowedSession && p.top != oldTop)
             term_wait_input(settings.scrolldelay);
         term_wait_input(0);
@@ -403,26 +403,26 @@ void auto_scroll(Panel& p, int row, int tagValue) {
         }
         if (stop || p.top + p.cursorRow == before) break;
     }
-    highlight_cursor(panels, index, false);
+    highlight_cursor(p.pair, index, false);
 }
 
-void panels_on_off() {
-    if (panels[0].showing || panels[1].showing) {
-        bool was[2] = {panels[0].showing, panels[1].showing};
+void panels_on_off(Panel* ps) {
+    if (ps[0].showing || ps[1].showing) {
+        bool was[2] = {ps[0].showing, ps[1].showing};
         for (int i = 0; i < 2; i++) {
             if (was[i]) {
-                close_panel(i);
-                panels[i].keepHidden = false;
+                close_panel(ps[i]);
+                ps[i].keepHidden = false;
             } else {
-                panels[i].keepHidden = true;
+                ps[i].keepHidden = true;
             }
         }
         return;
     }
-    if (panels[0].keepHidden && panels[1].keepHidden)
-        panels[0].keepHidden = panels[1].keepHidden = false;
+    if (ps[0].keepHidden && ps[1].keepHidden)
+        ps[0].keepHidden = ps[1].keepHidden = false;
     for (int i = 0; i < 2; i++)
-        if (!panels[i].keepHidden) open_panel(i);
+        if (!ps[i].keepHidden) open_panel(ps[i]);
 }
 
 void swap_panels() {
@@ -458,23 +458,23 @@ char drive_error_prompt(char letter) {
 
 } // namespace
 
-int set_drive(int side, char letter, int mode) {
+int set_drive(Panel* ps, int side, char letter, int mode) {
     letter = char(toupper(uint8_t(letter)));
     std::string dir;
     while (query_current_directory(letter, dir) != 0) {
         letter = drive_error_prompt(letter);
         if (letter == 0) return -1;
     }
-    Panel& p = panels[side];
+    Panel& p = ps[side];
     snprintf(p.path, sizeof p.path, "%s", dir.c_str());
     p.taggedCount = 0;
     p.cursorRow = p.top = 0;
     p.type = TYPE_FILES;
     if (p.style == STYLE_TREE)
-        p.style = panels[1 - side].style == STYLE_TREE ? STYLE_FULL : panels[1 - side].style;
-    change_directory(panels, side, "", false);
+        p.style = ps[1 - side].style == STYLE_TREE ? STYLE_FULL : ps[1 - side].style;
+    change_directory(ps, side, "", false);
     p.depth = -1;
-    if (mode == 0 && !p.showing) open_panel(side);
+    if (mode == 0 && !p.showing) open_panel(p);
     return 0;
 }
 
@@ -582,5 +582,5 @@ void choose_drive(int side) {
             }
         }
     }
-    if (chosen) set_drive(side, chosen, 0);
+    if (chosen) set_drive(panels, side, chosen, 0);
 }

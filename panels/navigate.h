@@ -27,11 +27,12 @@ void compare_directories();
 bool quick_search(int c, Panel& p, KeyCode& outKey, InputEvent& event, int step);
 // Mouse auto-scroll upwards (row 0) or downwards; tagValue 0 tags nothing.
 void auto_scroll(Panel& p, int row, int tagValue);
-// Ctrl-O.
-void panels_on_off();
+// Ctrl-O: the panels of the array ps off, or those that were on back.
+void panels_on_off(Panel* ps);
 // Ctrl-U.
 void swap_panels();
 // Drive dialog for side s.
 void choose_drive(int side);
-// Moves side s to drive letter d (mode 0 dialog, 1 typed); -1 when abandoned.
-int set_drive(int side, char driveLetter, int mode);
+// Moves panel side of the array ps to drive letter d (mode 0 dialog, 1
+// typed); -1 when abandoned.
+int set_drive(Panel* ps, int side, char driveLetter, int mode);

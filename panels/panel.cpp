@@ -124,41 +124,56 @@ void initialise_panel(int i) {
 
 void open_panel(int i) { open_panel(panels[i]); }
 
+namespace {
+
+// The clock is opened after the panels and lies above them: it comes off
+// the screen before a panel window does and goes back on top afterwards.
+bool take_clock_down() {
+    bool clockWasOpen = clock_is_open();
+    close_clock();
+    return clockWasOpen;
+}
+
+void close_window_of(Panel& p, bool putBackCells) {
+    if (!p.window) return;
+    if (!putBackCells) p.window->savedCells.clear();
+    delete p.window;
+    p.window = nullptr;
+}
+
+} // namespace
+
 void open_panel(Panel& p) {
     int i = panel_side(p);
     if (i < 0) return;
     int W = columns / 2;
     uint8_t col = settings.colours[COLOUR_PANEL];
-    if (p.window) {
-        delete p.window;
-        p.window = nullptr;
-    }
+    bool clockWasOpen = take_clock_down();
+    close_window_of(p, true);
     p.window = new (std::nothrow) Window(i * W + 1, 1, i * W + W, listRows + 4, col, col);
     p.showing = true;
     p.keepHidden = false;
-    if (!p.window) return;
-    draw_frame_title(p, col, i == 1);
-    if (p.type == TYPE_FILES && p.rereadPending) read_directory(p);
-    draw_panel(p);
+    if (p.window) {
+        draw_frame_title(p, col, i == 1);
+        if (p.type == TYPE_FILES && p.rereadPending) read_directory(p);
+        draw_panel(p);
+    }
+    if (clockWasOpen) open_clock();
 }
 
-void close_panel(int i) {
-    Panel& p = panels[i];
-    delete p.window;
-    p.window = nullptr;
+void close_panel(int i) { close_panel(panels[i]); }
+
+void close_panel(Panel& p) {
+    bool clockWasOpen = take_clock_down();
+    close_window_of(p, true);
     p.showing = false;
+    if (clockWasOpen) open_clock();
 }
 
 bool take_panels_down(bool putBackCells) {
-    bool clockWasOpen = clock_is_open();
-    close_clock();
-    for (int i = 1; panels && i >= 0; i--) {
-        Window* w = panels[i].window;
-        if (!w) continue;
-        if (!putBackCells) w->savedCells.clear();
-        delete w;
-        panels[i].window = nullptr;
-    }
+    bool clockWasOpen = take_clock_down();
+    for (int i = 1; panels && i >= 0; i--)
+        close_window_of(panels[i], putBackCells);
     return clockWasOpen;
 }
 

@@ -109,12 +109,14 @@ int panel_side(const Panel& p);
 Panel* other_panel(const Panel& p);
 // Initialises panel i from the settings and reads its directory.
 void initialise_panel(int i);
-// Opens panel i's window and draws it.
+// Opens panel i's window and draws it, beneath the clock.
 void open_panel(int i);
 // The same for a panel of a pair, on its side.
 void open_panel(Panel& p);
-// Closes panel i's window, restoring the screen beneath.
+// Closes panel i's window, restoring the screen beneath; the clock stays on top.
 void close_panel(int i);
+// The same for a panel of a pair.
+void close_panel(Panel& p);
 // Takes the clock and the panel windows off the screen, the last opened first
 // (clock, right, left), so that each puts back the cells it covered; with
 // putBackCells false (the screen beneath is gone, as after a resize) the

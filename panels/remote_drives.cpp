@@ -134,7 +134,7 @@ void connect_remote(int side, const std::string& text) {
         return;
     }
     returnPaths[o.dir] = panels[side].path;
-    if (set_drive(side, letter, 0) != 0) disconnect_remote(side);
+    if (set_drive(panels, side, letter, 0) != 0) disconnect_remote(side);
 }
 
 void disconnect_remote(int side) {

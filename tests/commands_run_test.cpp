@@ -108,7 +108,7 @@ struct CommandsFixture : ::testing::Test {
     std::string expand(const std::string& templ, const std::string& name, bool noAppend = false,
                        int* tagged = nullptr) {
         std::string c = templ;
-        int t = expand_command(c, name.c_str(), 0, noAppend);
+        int t = expand_command(c, name.c_str(), panels, 0, noAppend);
         if (tagged) *tagged = t;
         return c;
     }
@@ -215,7 +215,7 @@ TEST_F(ExpandTest, CommandOfAFile) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         c.clear();
-        EXPECT_EQ(find_program_for(row.name, c, 0), row.rc);
+        EXPECT_EQ(find_program_for(row.name, c, panels, 0), row.rc);
         EXPECT_EQ(c, row.command);
     }
 }
@@ -294,20 +294,59 @@ TEST_F(CdTest, DriveArguments) {
 TEST_F(CdTest, RunCommandChangesThePanelAndTheProcess) {
     mkdir((left + "/sub").c_str(), 0755);
     make(left + "/sub/inside.txt");
-    run_command("cd sub", 0, "");
+    run_command("cd sub", panels, 0, "");
     EXPECT_EQ(std::string(panels[0].path), program_path(left + "/sub"));
     ASSERT_EQ(panels[0].count, 2); // ".." and inside.txt
     EXPECT_STREQ(panels[0].entries[1]->name, "inside.txt");
     char cwd[4096];
     ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
     EXPECT_EQ(std::string(cwd), left + "/sub");
-    run_command("CD ..", 0, "");
+    run_command("CD ..", panels, 0, "");
     EXPECT_EQ(std::string(panels[0].path), program_path(left));
-    run_command("cd " + right, 0, "");
+    run_command("cd " + right, panels, 0, "");
     EXPECT_EQ(std::string(panels[0].path), program_path(right));
-    run_command("cd\\", 0, "");
+    run_command("cd\\", panels, 0, "");
     EXPECT_EQ(std::string(panels[0].path), "C:\\");
     EXPECT_EQ(panels[0].depth, -1);
+}
+
+// A pair of panels other than the program's own: the commands given it read
+// and move it alone.
+TEST_F(CdTest, CommandsActOnThePanelsTheyAreGiven) {
+    std::string a = tmp / "a", b = tmp / "b";
+    mkdir(a.c_str(), 0755);
+    mkdir(b.c_str(), 0755);
+    mkdir((a + "/sub").c_str(), 0755);
+    make(b + "/tool", "#!/bin/sh\n", 0755);
+    Panel* own = new Panel[2];
+    pair_panels(own);
+    for (int i = 0; i < 2; i++) {
+        ASSERT_TRUE(reserve_entries(own[i], 16));
+        set_filter(own[i], "*");
+        snprintf(own[i].path, sizeof own[i].path, "%s", program_path(i == 0 ? a : b).c_str());
+        read_directory(own[i]);
+    }
+    std::string c = "ls !p !P";
+    expand_command(c, "", own, 1, true);
+    EXPECT_EQ(c, "ls " + shell_word(b) + " " + shell_word(a));
+    // The program file is known from the listing of the panel given.
+    EXPECT_EQ(find_program_for("tool", c, own, 1), 0);
+    EXPECT_EQ(c, "./tool");
+    std::string log = tmp / "log";
+    MenuItem item;
+    item.commands = {"printf '<%s>' !s >> " + shell_word(log)};
+    run_menu_item(item, own, 1);
+    EXPECT_EQ(read_host_file(log), "<" + b + "/>");
+    run_command("cd sub", own, 0, "");
+    EXPECT_EQ(std::string(own[0].path), program_path(a + "/sub"));
+    EXPECT_EQ(std::string(panels[0].path), program_path(left));
+    EXPECT_EQ(std::string(panels[1].path), program_path(right));
+    for (int i = 0; i < 2; i++) {
+        free_entries(own[i]);
+        set_filter(own[i], "");
+        delete[] own[i].entries;
+    }
+    delete[] own;
 }
 
 using EnterTest = CommandsFixture;
@@ -347,10 +386,10 @@ TEST_F(EnterTest, TypedCommandRunsInTheProcessorAndIsRemembered) {
 
 TEST_F(EnterTest, ProgramEndedBySignalLeavesTheRunnerWorking) {
     ASSERT_EQ(set_current_directory(panels[0].path), 0);
-    CommandOutcome o = run_in_terminal("kill -SEGV $$", 0, "");
+    CommandOutcome o = run_in_terminal("kill -SEGV $$", panels, 0, "");
     EXPECT_TRUE(o.started);
     EXPECT_EQ(o.signal, SIGSEGV);
-    o = run_in_terminal("exit 3", 0, "echo");
+    o = run_in_terminal("exit 3", panels, 0, "echo");
     EXPECT_EQ(o.exitCode, 3);
 }
 
@@ -360,7 +399,7 @@ TEST_F(EnterTest, MissingCommandProcessorIsReported) {
         r.error = 2;
         return r;
     };
-    CommandOutcome o = run_in_terminal("true", 0, "");
+    CommandOutcome o = run_in_terminal("true", panels, 0, "");
     command_runner = run_and_wait;
     EXPECT_FALSE(o.started);
     ASSERT_EQ(shownBoxes.size(), 1u);
@@ -371,8 +410,8 @@ TEST_F(EnterTest, MissingCommandProcessorIsReported) {
 TEST_F(EnterTest, ViewerSettingRunsTheUsersProgramForTheFile) {
     std::string log = tmp / "log";
     setenv("VISUAL", ("printf '<%s>' >> " + shell_word(log)).c_str(), 1);
-    run_with_setting("e", "a b.txt", "");
-    run_with_setting(("printf [%s] !f >> " + shell_word(log)).c_str(), "c", "");
+    run_with_setting("e", "a b.txt", "", panels, 0);
+    run_with_setting(("printf [%s] !f >> " + shell_word(log)).c_str(), "c", "", panels, 0);
     EXPECT_EQ(read_host_file(log), "<a b.txt>[" + left + "/c]");
 }
 
@@ -391,7 +430,7 @@ TEST_F(MenuRunTest, TaggedPlaceholderRunsOncePerTaggedFile) {
     MenuItem item;
     item.commands = {"  printf '<%s>' !t >> " + shell_word(log),
                      "\tprintf '|' >> " + shell_word(log)};
-    run_menu_item(item, 0);
+    run_menu_item(item, panels, 0);
     EXPECT_EQ(read_host_file(log), "<a.txt><b c.txt><it's;x>|");
 }
 
@@ -402,7 +441,7 @@ TEST_F(MenuRunTest, WithoutTagsTheLineRunsOnceForTheCursorFile) {
     std::string log = tmp / "log";
     MenuItem item;
     item.commands = {" printf '<%s>' !t >> " + shell_word(log)};
-    run_menu_item(item, 0);
+    run_menu_item(item, panels, 0);
     EXPECT_EQ(read_host_file(log), "<only.txt>");
 }
 
@@ -411,7 +450,7 @@ TEST_F(MenuRunTest, CdLinesMoveThePanelAndTheLinesAfterThem) {
     mkdir((tmp / "temp/deeper").c_str(), 0755);
     MenuItem item;
     item.commands = {" cd " + tmp.path() + "/temp", " cd deeper", " pwd > where.txt", ""};
-    run_menu_item(item, 0);
+    run_menu_item(item, panels, 0);
     EXPECT_EQ(read_host_file(tmp / "temp/deeper/where.txt"), tmp / "temp/deeper" + "\n");
     EXPECT_EQ(std::string(panels[0].path), program_path(tmp / "temp/deeper"));
     EXPECT_EQ(panels[0].depth, -1);

@@ -296,16 +296,16 @@ TEST_F(Navigate, CompareDirectoriesTagsWhatTheOtherLacksOrHoldsOlder) {
 TEST_F(Navigate, PanelsOnOffTwiceRestoresWhatWasOn) {
     show(0, "C:\\");
     show(1, "C:\\");
-    panels_on_off();
+    panels_on_off(panels);
     EXPECT_FALSE(panels[0].showing);
     EXPECT_FALSE(panels[1].showing);
-    panels_on_off();
+    panels_on_off(panels);
     EXPECT_TRUE(panels[0].showing);
     EXPECT_TRUE(panels[1].showing);
     close_panel(1);
-    panels_on_off();
+    panels_on_off(panels);
     EXPECT_FALSE(panels[0].showing);
-    panels_on_off();
+    panels_on_off(panels);
     EXPECT_TRUE(panels[0].showing) << "only the left panel comes back";
     EXPECT_FALSE(panels[1].showing);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "core/main_loop.h"
 #include "panels/directory.h"
 #include "panels/sort.h"
 #include "platform/drives.h"
@@ -128,4 +129,51 @@ TEST_F(PanelWindows, WithoutPuttingBackCellsThePanelsLeaveTheirFrames) {
     EXPECT_EQ(snapshot(), covered);
     EXPECT_EQ(panels[0].window, nullptr);
     EXPECT_EQ(panels[1].window, nullptr);
+}
+
+// One panel switched off, on or to another style while the clock shows: the
+// clock stays on top, and taking everything down leaves exactly the screen
+// beneath (no cells a window saved from an older frame come back). A style
+// change draws the titles again over the clock's corner until its next tick.
+TEST_F(PanelWindows, OnePanelChangedUnderTheClockKeepsTheOrder) {
+    uint8_t clockColour = settings.colours[COLOUR_CLOCK];
+    settings.colours[COLOUR_CLOCK] = uint8_t(settings.colours[COLOUR_PANEL] ^ 0x70);
+    activePanel = 0;
+    struct Row {
+        const char* what;
+        void (*change)();
+        bool clockShows; // the clock's own cells are on the screen afterwards
+    } table[] = {
+        {"right off", [] { close_panel(1); }, true},
+        {"left off", [] { close_panel(0); }, true},
+        {"right off and on",
+         [] {
+             close_panel(1);
+             open_panel(1);
+         },
+         true},
+        {"right brief", [] { set_panel_style(1, STYLE_BRIEF); }, false},
+        {"left wide", [] { set_panel_style(0, STYLE_WIDE); }, false},
+        {"right off, then wide",
+         [] {
+             close_panel(1);
+             set_panel_style(1, STYLE_WIDE);
+         },
+         false},
+    };
+    for (const Row& row : table) {
+        std::vector<Cell> beneath = fill_pattern();
+        open_all();
+        row.change();
+        ASSERT_TRUE(clock_is_open()) << row.what;
+        for (int c = columns - 4; row.clockShows && c < columns; c++)
+            EXPECT_EQ(attr_at(0, c), settings.colours[COLOUR_CLOCK]) << row.what << " column " << c;
+        EXPECT_TRUE(take_panels_down()) << row.what;
+        EXPECT_EQ(snapshot(), beneath) << row.what;
+        for (int i = 0; i < 2; i++) {
+            panels[i].showing = false;
+            panels[i].style = STYLE_FULL;
+        }
+    }
+    settings.colours[COLOUR_CLOCK] = clockColour;
 }

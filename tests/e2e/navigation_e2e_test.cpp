@@ -431,6 +431,31 @@ TEST(Panels, CtrlOTwiceRestoresThePanelsThatWereOn) {
     quit(dk.t);
 }
 
+// The clock lies above the right panel's corner: with that panel switched
+// off, the Configuration dialog (which takes the clock off while it is open)
+// leaves the corner as the screen beneath, with nothing of the frame.
+TEST(Panels, RightPanelOffUnderTheClockLeavesNoFrameBehind) {
+    Dk dk("clock=on\ntimemode=24\n");
+    auto clockShows = [&] { return isdigit(uint8_t(cell_text(dk.t, 0, 79)[0])) != 0; };
+    ASSERT_TRUE(wait_for(dk.t, clockShows, 3000, "clock"));
+    send_key(dk.t, Key::F2, MOD_CTRL);
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 40) != "╔"; }, 3000, "right off"));
+    send_key(dk.t, Key::F9);
+    send_text(dk.t, "o");
+    send_text(dk.t, "c");
+    ASSERT_TRUE(wait_text(dk.t, " Configuration "));
+    ASSERT_TRUE(wait_idle(dk.t));
+    EXPECT_EQ(cells(dk.t, 0, 70, 10), std::string(10, ' ')) << screen_dump(dk.t);
+    send_key(dk.t, Key::Esc);
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, " Configuration "); }, 3000, "dialog closed"));
+    ASSERT_TRUE(wait_for(dk.t, clockShows, 3000, "clock back"));
+    EXPECT_NE(cell_text(dk.t, 0, 40), "╔") << "the right panel stays off";
+    EXPECT_EQ(cell_text(dk.t, 0, 0), "╔");
+    quit(dk.t);
+}
+
 TEST(Panels, CompareDirectoriesFromTheMenu) {
     Dk dk;
     // The left panel in alpha (inner.txt), the right one in the work folder.
