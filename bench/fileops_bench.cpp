@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/globals.h"
+#include "core/base/globals.h"
 #include "fileops/dialog_ui.h"
 #include "fileops/engine.h"
 #include "fileops/sizes.h"

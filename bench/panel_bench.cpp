@@ -6,8 +6,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/pool.h"
-#include "core/utf8.h"
+#include "core/base/pool.h"
+#include "core/base/utf8.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/panel.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "platform/drives.h"
 #include "tree/file_find.h"
 #include "tree/tree.h"

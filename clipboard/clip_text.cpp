@@ -1,7 +1,7 @@
 // Code page and line end conversion of clipboard text.
 #include "clipboard/clip_text.h"
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 #include "platform/codepage.h"
 #include "platform/term.h"
 

@@ -9,7 +9,7 @@
 #include "commands/run.h"
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/archives.h"
 #include "panels/directory.h"
 #include "panels/draw.h"

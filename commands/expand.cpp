@@ -5,7 +5,7 @@
 
 #include "commands/run.h"
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/directory.h"
 #include "platform/drives.h"
 #include "platform/files.h"

@@ -6,8 +6,8 @@
 #include <strings.h>
 
 #include "config/settings.h"
-#include "core/pool.h"
-#include "core/strings.h"
+#include "core/base/pool.h"
+#include "core/base/strings.h"
 #include "platform/hostfile.h"
 #include "platform/process.h"
 

@@ -8,8 +8,8 @@
 
 #include "commands/run.h"
 #include "config/settings.h"
-#include "core/strings.h"
-#include "core/utf8.h"
+#include "core/base/strings.h"
+#include "core/base/utf8.h"
 #include "panels/directory.h"
 #include "panels/navigate.h"
 #include "panels/remote_drives.h"

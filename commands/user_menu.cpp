@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "commands/run.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/directory.h"
 #include "panels/navigate.h"
 #include "platform/drives.h"

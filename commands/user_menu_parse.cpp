@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "commands/user_menu.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "commands/run.h"
 #include "commands/vcd.h"
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/directory.h"
 #include "platform/drives.h"
 #include "platform/files.h"

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/strings.h"
-#include "core/text_fit.h"
+#include "core/base/strings.h"
+#include "core/base/text_fit.h"
 #include "platform/hostfile.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdlib>
 
 #include "config/settings.h"
-#include "core/strings.h"
-#include "core/text_width.h"
+#include "core/base/strings.h"
+#include "core/base/text_width.h"
 #include "platform/drives.h"
 #include "platform/fuse_mount.h"
 

@@ -5,9 +5,9 @@
 
 #include <utf8proc.h>
 
-#include "core/pool.h"
-#include "core/text_width.h"
-#include "core/utf8.h"
+#include "core/base/pool.h"
+#include "core/base/text_width.h"
+#include "core/base/utf8.h"
 #include "editor/line_store.h"
 #include "editor/undo.h"
 #include "platform/vm.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "editor/buffer.h"
 #include "editor/line_store.h"
 #include "editor/undo.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/text_width.h"
-#include "core/utf8.h"
+#include "core/base/text_width.h"
+#include "core/base/utf8.h"
 #include "editor/buffer.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 #include "editor/buffer.h"
 #include "editor/clip.h"
 #include "editor/display.h"

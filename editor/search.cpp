@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "core/strings.h"
-#include "core/text_width.h"
-#include "core/utf8.h"
+#include "core/base/strings.h"
+#include "core/base/text_width.h"
+#include "core/base/utf8.h"
 #include "editor/buffer.h"
 #include "platform/term.h"
 #include "terminal/screen.h"

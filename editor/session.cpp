@@ -7,8 +7,8 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/text_width.h"
-#include "core/utf8.h"
+#include "core/base/text_width.h"
+#include "core/base/utf8.h"
 #include "editor/buffer.h"
 #include "editor/display.h"
 #include "editor/edit_commands.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "editor/buffer.h"
 #include "editor/line_store.h"
 #include "platform/text_file.h"

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "fileops/engine.h"
 #include "fileops/fidelity.h"
 #include "fileops/listing.h"

@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/globals.h"
-#include "core/strings.h"
+#include "core/base/globals.h"
+#include "core/base/strings.h"
 #include "fileops/commands.h"
 #include "fileops/dialog_ui.h"
 #include "fileops/engine.h"
@@ -13,8 +13,8 @@
 #include "fileops/tree_upkeep.h"
 #include "panels/directory.h"
 #include "terminal/input.h"
-#include "tree/tree.h"
 #include "terminal/screen.h"
+#include "tree/tree.h"
 #include "ui/window.h"
 
 namespace {

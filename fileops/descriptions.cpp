@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "fileops/paths.h"
 #include "platform/drives.h"
 #include "platform/files.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "fileops/commands.h"
 #include "panels/directory.h"
 #include "panels/draw.h"

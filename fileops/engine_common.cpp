@@ -1,7 +1,7 @@
 // State shared by the copy, move and delete engine.
 #include <strings.h>
 
-#include "core/globals.h"
+#include "core/base/globals.h"
 #include "fileops/engine.h"
 #include "fileops/errors.h"
 #include "fileops/fidelity.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "help/help.h"
 #include "platform/term.h"
 

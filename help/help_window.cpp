@@ -2,7 +2,7 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/globals.h"
+#include "core/base/globals.h"
 #include "help/help.h"
 #include "platform/process.h"
 #include "platform/term.h"

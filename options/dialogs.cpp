@@ -4,8 +4,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/pool.h"
-#include "core/strings.h"
+#include "core/base/pool.h"
+#include "core/base/strings.h"
 #include "help/help.h"
 #include "options/dialogs.h"
 #include "panels/directory.h"

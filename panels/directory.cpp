@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/archives.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"

@@ -9,7 +9,7 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "platform/drives.h"

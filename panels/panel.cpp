@@ -8,13 +8,13 @@
 #include <strings.h>
 
 #include "config/settings.h"
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "panels/sort.h"
-#include "ui/clock.h"
 #include "terminal/screen.h"
+#include "ui/clock.h"
 #include "ui/window.h"
 
 Panel* panels = nullptr;

@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/pool.h"
-#include "core/strings.h"
-#include "core/utf8.h"
+#include "core/base/pool.h"
+#include "core/base/strings.h"
+#include "core/base/utf8.h"
 
 namespace {
 

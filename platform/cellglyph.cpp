@@ -1,8 +1,8 @@
 // Unicode cells: the table of characters with joining zero-width characters.
 #include "platform/term.h"
 
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 
 #include <unordered_map>
 #include <vector>

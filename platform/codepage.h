@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 // True for a code page that has a table here.
 bool codepage_known(int codepage);

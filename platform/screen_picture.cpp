@@ -8,8 +8,8 @@
 //   ESC 7 / 8 / D / E / M / c   save, restore, index, next line, reverse index, reset
 #include "platform/screen_picture.h"
 
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "core/text_width.h"
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/text_width.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 #include "terminal/screen.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "commands/history.h"
-#include "core/command_line_edit.h"
-#include "core/utf8.h"
+#include "core/app/command_line_edit.h"
+#include "core/base/utf8.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "commands/history.h"
 #include "config/settings.h"
-#include "core/main_loop.h"
+#include "core/app/main_loop.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // texts before and after, with "|" standing for the cursor.
 #include <gtest/gtest.h>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "editor/search.h"
 #include "tests/editor_test_support.h"
 

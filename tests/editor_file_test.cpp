@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "editor/textfile.h"
 #include "platform/drives.h"
 #include "platform/text_file.h"

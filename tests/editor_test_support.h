@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "editor/buffer.h"
 #include "editor/clip.h"
 #include "editor/edit_commands.h"

@@ -4,7 +4,7 @@
 // still counting bytes.
 #include <gtest/gtest.h>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 #include "editor/display.h"
 #include "editor/replace.h"
 #include "editor/search.h"

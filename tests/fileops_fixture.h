@@ -17,7 +17,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/globals.h"
+#include "core/base/globals.h"
 #include "fileops/engine.h"
 #include "fileops/fidelity.h"
 #include "platform/drives.h"

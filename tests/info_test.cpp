@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/directory.h"
 #include "panels/info.h"
 #include "panels/sort.h"

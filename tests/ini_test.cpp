@@ -9,7 +9,7 @@
 
 #include "config/ini.h"
 #include "config/settings.h"
-#include "core/pool.h"
+#include "core/base/pool.h"
 #include "platform/drives.h"
 
 namespace fs = std::filesystem;

@@ -2,8 +2,8 @@
 // follows the state of the panels and the command line.
 #include <gtest/gtest.h>
 
-#include "core/key_table.h"
-#include "core/loop_commands.h"
+#include "core/app/key_table.h"
+#include "core/app/loop_commands.h"
 
 namespace {
 

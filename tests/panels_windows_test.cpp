@@ -7,13 +7,13 @@
 
 #include <cstdlib>
 
-#include "core/main_loop.h"
+#include "core/app/main_loop.h"
 #include "panels/directory.h"
 #include "panels/sort.h"
 #include "platform/drives.h"
 #include "platform/term.h"
-#include "ui/clock.h"
 #include "tests/menu_test_screen.h"
+#include "ui/clock.h"
 
 using namespace uitest;
 

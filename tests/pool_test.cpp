@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <string>
 
-#include "core/pool.h"
-#include "core/strings.h"
+#include "core/base/pool.h"
+#include "core/base/strings.h"
 
 namespace {
 

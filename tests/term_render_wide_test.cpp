@@ -2,8 +2,8 @@
 // and partial overwrites played back on a terminal model that handles wide
 // characters as xterm does. The cursor must stay in step and no half of a
 // wide character may be left showing.
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 #include "platform/codepage.h"
 #include "platform/renderer.h"
 #include "tests/term_csi_parse.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "core/hooks.h"
+#include "core/app/hooks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Texts cut in their middle to fit a width.
 #include <gtest/gtest.h>
 
-#include "core/text_fit.h"
+#include "core/base/text_fit.h"
 
 TEST(TextFit, ShortenMiddleKeepsStartAndEnd) {
     struct Case {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 #include "tests/ui_pty_fixture.h"
 #include "ui/input_line.h"
 #include "ui/window.h"

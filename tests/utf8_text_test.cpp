@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "clipboard/clip_text.h"
-#include "core/strings.h"
-#include "core/text_width.h"
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/strings.h"
+#include "core/base/text_width.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 #include "panels/draw.h"
 #include "panels/sort.h"
 #include "platform/screen_picture.h"

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "platform/dirlist.h"
 #include "tree/tree.h" // open_walk_directory
 

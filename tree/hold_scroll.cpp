@@ -2,7 +2,7 @@
 #include "tree/hold_scroll.h"
 
 #include "config/settings.h"
-#include "core/globals.h"
+#include "core/base/globals.h"
 #include "platform/term.h"
 #include "terminal/input.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "config/path_style.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "panels/directory.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tree/tree.h"

@@ -6,11 +6,11 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/strings.h"
+#include "core/base/strings.h"
+#include "core/base/text_width.h"
 #include "panels/draw.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
-#include "core/text_width.h"
 #include "tree/hold_scroll.h"
 #include "tree/tree.h"
 #include "tree/tree_list.h"

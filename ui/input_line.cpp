@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "config/settings.h"
-#include "core/line_edit.h"
-#include "core/text_width.h"
-#include "core/utf8.h"
+#include "core/base/line_edit.h"
+#include "core/base/text_width.h"
+#include "core/base/utf8.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
 

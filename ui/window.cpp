@@ -7,8 +7,8 @@
 #include <string>
 
 #include "config/settings.h"
-#include "core/strings.h"
-#include "core/text_fit.h"
+#include "core/base/strings.h"
+#include "core/base/text_fit.h"
 #include "terminal/screen.h"
 #include "terminal/text.h"
 

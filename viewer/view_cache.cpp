@@ -3,7 +3,7 @@
 
 #include <cerrno>
 
-#include "core/pool.h"
+#include "core/base/pool.h"
 
 static_assert(sizeof(long) >= 8, "file offsets need a 64-bit long for fseek");
 

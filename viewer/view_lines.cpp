@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 
 namespace {
 

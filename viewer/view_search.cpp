@@ -1,8 +1,8 @@
 // The viewer's forward search.
 #include "viewer/view_search.h"
 
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 
 #include <array>
 #include <cstring>

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/text_width.h"
+#include "core/base/text_width.h"
 #include "viewer/viewer.h"
 
 std::string view_status_name(const char* name) {

@@ -9,7 +9,7 @@
 
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/globals.h"
+#include "core/base/globals.h"
 #include "help/help.h"
 #include "platform/drives.h"
 #include "platform/files.h"

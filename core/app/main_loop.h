@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "core/command_line_edit.h"
+#include "core/app/command_line_edit.h"
 #include "terminal/input.h"
 
 // Loop state.

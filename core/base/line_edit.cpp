@@ -1,12 +1,12 @@
 // The editing steps shared by the dialogs' input line and the command line.
-#include "core/line_edit.h"
+#include "core/base/line_edit.h"
 
 #include <cctype>
 #include <cstdint>
 #include <cstring>
 
-#include "core/text_width.h"
-#include "core/utf8.h"
+#include "core/base/text_width.h"
+#include "core/base/utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The main loop: one event per pass, dispatched through the command table.
-#include "core/main_loop.h"
-#include "core/text_width.h"
-#include "core/utf8.h"
+#include "core/app/main_loop.h"
+#include "core/base/text_width.h"
+#include "core/base/utf8.h"
 #include "terminal/text.h"
 
 #include <cstring>
@@ -9,18 +9,18 @@
 
 #include "commands/run.h"
 #include "config/settings.h"
-#include "core/key_table.h"
-#include "core/loop_commands.h"
+#include "core/app/key_table.h"
+#include "core/app/loop_commands.h"
+#include "core/app/startup.h"
+#include "menus/menu.h"
 #include "menus/menu_codes.h"
-#include "core/startup.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "panels/panel.h"
-#include "terminal/screen.h"
-#include "ui/window.h"
-#include "tree/tree.h"
-#include "menus/menu.h"
 #include "panels/relayout.h"
+#include "terminal/screen.h"
+#include "tree/tree.h"
+#include "ui/window.h"
 
 LoopState loop;
 

@@ -1,11 +1,11 @@
 // Mouse gestures of the main loop: clicks and drags on the panels and the
 // key bar; a gesture that stands for a key gives it back in key.
-#include "core/loop_commands.h"
+#include "commands/run.h"
+#include "core/app/loop_commands.h"
 #include "panels/draw.h"
 #include "panels/navigate.h"
 #include "terminal/screen.h"
 #include "ui/window.h"
-#include "commands/run.h"
 
 void handle_mouse(InputEvent& ev, KeyCode& key) {
     key = 0;

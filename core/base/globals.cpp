@@ -1,4 +1,4 @@
-#include "core/globals.h"
+#include "core/base/globals.h"
 
 volatile OperationState operationState = OP_IDLE;
 bool windowedSession = true;

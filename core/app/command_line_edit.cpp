@@ -1,11 +1,11 @@
 // Editing the command line: the shared line steps on the line's own buffer.
-#include "core/command_line_edit.h"
+#include "core/app/command_line_edit.h"
 
 #include <cstring>
 
 #include "commands/history.h"
 #include "commands/run.h"
-#include "core/line_edit.h"
+#include "core/base/line_edit.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
-#include "core/strings.h"
+#include "core/base/strings.h"
 
 #include <cstring>
 
-#include "core/pool.h"
-#include "core/text_width.h"
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/pool.h"
+#include "core/base/text_width.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 
 #include <vector>
 

@@ -1,17 +1,17 @@
 // The main loop's menu commands: sorting, views, filters and the options.
 #include "config/settings.h"
-#include "core/loop_commands.h"
+#include "core/app/loop_commands.h"
 #include "menus/menu_codes.h"
-#include "panels/directory.h"
-#include "panels/navigate.h"
-#include "terminal/screen.h"
-#include "terminal/text.h"
-#include "ui/window.h"
-#include "ui/clock.h"
 #include "options/dialogs.h"
+#include "panels/directory.h"
 #include "panels/filter_dialog.h"
 #include "panels/info.h"
+#include "panels/navigate.h"
 #include "panels/remote_drives.h"
+#include "terminal/screen.h"
+#include "terminal/text.h"
+#include "ui/clock.h"
+#include "ui/window.h"
 
 namespace {
 

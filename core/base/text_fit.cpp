@@ -1,4 +1,4 @@
-#include "core/text_fit.h"
+#include "core/base/text_fit.h"
 
 std::string shorten_middle(const std::string& text, int n) {
     if (n < 0) n = 0;

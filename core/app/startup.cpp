@@ -1,5 +1,5 @@
 // Start-up and shut-down of the program, and the break question.
-#include "core/startup.h"
+#include "core/app/startup.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +22,11 @@
 #include "commands/history.h"
 #include "config/ini.h"
 #include "config/settings.h"
-#include "core/globals.h"
-#include "core/hooks.h"
-#include "core/main_loop.h"
-#include "core/pool.h"
-#include "core/utf8.h"
+#include "core/app/hooks.h"
+#include "core/app/main_loop.h"
+#include "core/base/globals.h"
+#include "core/base/pool.h"
+#include "core/base/utf8.h"
 #include "editor/session.h"
 #include "help/help.h"
 #include "panels/directory.h"

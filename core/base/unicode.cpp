@@ -1,5 +1,5 @@
 // Thin layer over utf8proc.
-#include "core/unicode.h"
+#include "core/base/unicode.h"
 
 #include <utf8proc.h>
 

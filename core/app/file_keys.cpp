@@ -2,10 +2,13 @@
 #include <cstdio>
 #include <string>
 
+#include "commands/run.h"
 #include "config/ini.h"
 #include "config/path_style.h"
 #include "config/settings.h"
-#include "core/loop_commands.h"
+#include "core/app/loop_commands.h"
+#include "editor/session.h"
+#include "fileops/commands.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "platform/drives.h"
@@ -13,9 +16,6 @@
 #include "terminal/text.h"
 #include "ui/input_line.h"
 #include "ui/window.h"
-#include "fileops/commands.h"
-#include "editor/session.h"
-#include "commands/run.h"
 #include "viewer/viewer.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The hooks through which lower modules reach higher ones, set once at start-up.
-#include "core/hooks.h"
+#include "core/app/hooks.h"
 
 #include <string>
 #include <vector>

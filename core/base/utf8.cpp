@@ -1,5 +1,5 @@
 // Our own UTF-8 coder; the tables of characters are utf8proc's (core/unicode).
-#include "core/utf8.h"
+#include "core/base/utf8.h"
 
 namespace {
 bool utf8Session = false;

@@ -1,3 +1,3 @@
-#include "core/startup.h"
+#include "core/app/startup.h"
 
 int main(int argc, char** argv) { return run_program(argc, argv); }

@@ -1,11 +1,11 @@
 // Columns of text: byte per column in the 8-bit modes, grapheme clusters and
 // utf8proc widths in UTF-8 mode.
-#include "core/text_width.h"
+#include "core/base/text_width.h"
 
 #include <cstring>
 
-#include "core/unicode.h"
-#include "core/utf8.h"
+#include "core/base/unicode.h"
+#include "core/base/utf8.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The commands of the main loop's key table, and the loop state they share.
 // Each command takes the key (or menu code) and the event that brought it.
 #pragma once
-#include "core/main_loop.h"
+#include "core/app/main_loop.h"
 #include "panels/directory.h"
 #include "panels/panel.h"
 

@@ -3,11 +3,11 @@
 #include <string>
 
 #include "commands/complete.h"
-#include "core/loop_commands.h"
+#include "commands/run.h"
+#include "core/app/loop_commands.h"
 #include "panels/directory.h"
 #include "panels/draw.h"
 #include "platform/drives.h"
-#include "commands/run.h"
 
 namespace {
 

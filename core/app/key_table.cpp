@@ -1,7 +1,7 @@
 // The main loop's command table and the dispatch through it.
-#include "core/key_table.h"
+#include "core/app/key_table.h"
 
-#include "core/loop_commands.h"
+#include "core/app/loop_commands.h"
 #include "menus/menu_codes.h"
 #include "panels/navigate.h"
 

@@ -1,16 +1,16 @@
 // The main loop's tool keys: help, menus, history, tree, stored paths, quit.
+#include "commands/run.h"
+#include "commands/user_menu_window.h"
 #include "config/ini.h"
 #include "config/settings.h"
-#include "core/loop_commands.h"
-#include "terminal/screen.h"
-#include "ui/window.h"
-#include "commands/run.h"
+#include "core/app/loop_commands.h"
 #include "help/help.h"
-#include "tree/stored_paths.h"
 #include "panels/relayout.h"
-#include "tree/tree.h"
-#include "commands/user_menu_window.h"
+#include "terminal/screen.h"
 #include "tree/file_find_dialog.h"
+#include "tree/stored_paths.h"
+#include "tree/tree.h"
+#include "ui/window.h"
 
 namespace keys {
 

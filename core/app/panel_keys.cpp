@@ -3,11 +3,11 @@
 #include <cstring>
 
 #include "commands/run.h"
-#include "core/loop_commands.h"
+#include "core/app/loop_commands.h"
 #include "menus/menu_codes.h"
 #include "panels/directory.h"
-#include "panels/navigate.h"
 #include "panels/info.h"
+#include "panels/navigate.h"
 #include "tree/stored_paths.h"
 
 namespace {
