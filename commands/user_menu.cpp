@@ -78,7 +78,7 @@ bool read_user_menu(const std::string& directory, const std::string& globalHostP
     return read_menu_text(global, false, text);
 }
 
-void run_menu_item(const MenuItem& item, Panel* ps, int side) {
+void run_menu_item(const UserMenuItem& item, Panel* ps, int side) {
     std::string remembered;
     bool wereShowing = ps[0].showing || ps[1].showing;
     if (wereShowing) panels_on_off(ps);

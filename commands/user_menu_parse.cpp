@@ -26,8 +26,8 @@ KeyCode menu_key_code(const std::string& key) {
     return 0;
 }
 
-std::vector<MenuItem> parse_user_menu(const std::string& text, int maxItems) {
-    std::vector<MenuItem> items;
+std::vector<UserMenuItem> parse_user_menu(const std::string& text, int maxItems) {
+    std::vector<UserMenuItem> items;
     bool inItem = false;
     size_t pos = 0;
     while (pos < text.size() && int(items.size()) <= maxItems) {
@@ -50,7 +50,7 @@ std::vector<MenuItem> parse_user_menu(const std::string& text, int maxItems) {
         KeyCode code = menu_key_code(key);
         if (code == 0) continue;
         if (int(items.size()) == maxItems) break;
-        MenuItem item;
+        UserMenuItem item;
         item.keyCode = code;
         item.keyText = key;
         item.title = title;

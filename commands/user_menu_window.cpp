@@ -14,7 +14,7 @@
 
 namespace {
 
-void draw_item(const MenuItem& item, int row, int width, uint8_t colour) {
+void draw_item(const UserMenuItem& item, int row, int width, uint8_t colour) {
     std::string text = "     ";
     text.replace(1, std::min(item.keyText.size(), size_t(4)), item.keyText.substr(0, 4));
     text += item.title;
@@ -24,10 +24,10 @@ void draw_item(const MenuItem& item, int row, int width, uint8_t colour) {
 }
 
 // Lets the user choose an item; its index, or -1 for Esc.
-int choose_item(const std::vector<MenuItem>& items) {
+int choose_item(const std::vector<UserMenuItem>& items) {
     int count = int(items.size());
     int w = 5;
-    for (const MenuItem& item : items)
+    for (const UserMenuItem& item : items)
         w = std::max(w, int(item.title.size()));
     int interior = w + 6 + (w % 2);
     if (interior > columns - 2) interior = columns - 2;
@@ -86,7 +86,7 @@ void user_menu(Panel* ps, int& active, bool globalOnly) {
     std::string directory, text;
     if (query_current_directory(0, directory) != 0) directory = ps[active].path;
     if (!read_user_menu(directory, global_menu_path(), globalOnly, text)) return;
-    std::vector<MenuItem> items = parse_user_menu(text, rows - 4);
+    std::vector<UserMenuItem> items = parse_user_menu(text, rows - 4);
     if (items.empty()) return;
     int chosen = choose_item(items);
     if (chosen >= 0) run_menu_item(items[size_t(chosen)], ps, active);

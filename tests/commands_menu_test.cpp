@@ -78,7 +78,7 @@ TEST(MenuParse, DamagedFilesGiveWhatTheyHold) {
             c = char(rng() % 5 == 0 ? "\n :\tF1"[rng() % 6] : rng());
         auto items = parse_user_menu(junk, 21);
         EXPECT_LE(items.size(), 21u);
-        for (const MenuItem& item : items) {
+        for (const UserMenuItem& item : items) {
             EXPECT_NE(item.keyCode, 0);
             for (const std::string& c : item.commands)
                 EXPECT_LE(c.size(), size_t(MENU_LINE_MAX));

@@ -333,7 +333,7 @@ TEST_F(CdTest, CommandsActOnThePanelsTheyAreGiven) {
     EXPECT_EQ(find_program_for("tool", c, own, 1), 0);
     EXPECT_EQ(c, "./tool");
     std::string log = tmp / "log";
-    MenuItem item;
+    UserMenuItem item;
     item.commands = {"printf '<%s>' !s >> " + shell_word(log)};
     run_menu_item(item, own, 1);
     EXPECT_EQ(read_host_file(log), "<" + b + "/>");
@@ -427,7 +427,7 @@ TEST_F(MenuRunTest, TaggedPlaceholderRunsOncePerTaggedFile) {
             set_tag(panels[0], k, 1);
     ASSERT_EQ(panels[0].taggedCount, 3);
     std::string log = tmp / "log";
-    MenuItem item;
+    UserMenuItem item;
     item.commands = {"  printf '<%s>' !t >> " + shell_word(log),
                      "\tprintf '|' >> " + shell_word(log)};
     run_menu_item(item, panels, 0);
@@ -439,7 +439,7 @@ TEST_F(MenuRunTest, WithoutTagsTheLineRunsOnceForTheCursorFile) {
     read_directory(panels[0]);
     place_cursor_on_name(panels[0], "only.txt");
     std::string log = tmp / "log";
-    MenuItem item;
+    UserMenuItem item;
     item.commands = {" printf '<%s>' !t >> " + shell_word(log)};
     run_menu_item(item, panels, 0);
     EXPECT_EQ(read_host_file(log), "<only.txt>");
@@ -448,7 +448,7 @@ TEST_F(MenuRunTest, WithoutTagsTheLineRunsOnceForTheCursorFile) {
 TEST_F(MenuRunTest, CdLinesMoveThePanelAndTheLinesAfterThem) {
     mkdir((tmp / "temp").c_str(), 0755);
     mkdir((tmp / "temp/deeper").c_str(), 0755);
-    MenuItem item;
+    UserMenuItem item;
     item.commands = {" cd " + tmp.path() + "/temp", " cd deeper", " pwd > where.txt", ""};
     run_menu_item(item, panels, 0);
     EXPECT_EQ(read_host_file(tmp / "temp/deeper/where.txt"), tmp / "temp/deeper" + "\n");
