@@ -33,10 +33,10 @@ using Clock = std::chrono::steady_clock;
 
 int masterFd = -1;
 pid_t child = -1;
-std::string output;     // everything written so far
-size_t stepStart = 0;   // where the current step's search begins
-size_t markAt = 0;      // where counting began
-size_t answered = 0;    // queries answered up to here
+std::string output;   // everything written so far
+size_t stepStart = 0; // where the current step's search begins
+size_t markAt = 0;    // where counting began
+size_t answered = 0;  // queries answered up to here
 Clock::time_point lastOutput = Clock::now();
 Clock::time_point stopwatch = Clock::now(); // set by the "clock" step
 
@@ -48,13 +48,17 @@ std::string unescape(const std::string& s) {
             continue;
         }
         char c = s[++i];
-        if (c == 'e') out += '\x1b';
-        else if (c == 'r') out += '\r';
-        else if (c == 'n') out += '\n';
+        if (c == 'e')
+            out += '\x1b';
+        else if (c == 'r')
+            out += '\r';
+        else if (c == 'n')
+            out += '\n';
         else if (c == 'x' && i + 2 < s.size() + 1) {
             out += char(strtol(s.substr(i + 1, 2).c_str(), nullptr, 16));
             i += 2;
-        } else out += c;
+        } else
+            out += c;
     }
     return out;
 }
@@ -149,9 +153,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> steps;
     int i = 1;
     for (; i < argc && strcmp(argv[i], "--") != 0; i++) {
-        if (!strcmp(argv[i], "-r") && i + 1 < argc) rows = atoi(argv[++i]);
-        else if (!strcmp(argv[i], "-c") && i + 1 < argc) cols = atoi(argv[++i]);
-        else steps.push_back(argv[i]);
+        if (!strcmp(argv[i], "-r") && i + 1 < argc)
+            rows = atoi(argv[++i]);
+        else if (!strcmp(argv[i], "-c") && i + 1 < argc)
+            cols = atoi(argv[++i]);
+        else
+            steps.push_back(argv[i]);
     }
     if (i + 1 >= argc) {
         fprintf(stderr, "usage: editor_pty_bench [-r ROWS] [-c COLS] STEP... -- PROGRAM ARGS...\n");

@@ -20,7 +20,8 @@ namespace {
 
 std::string program(const char* host) {
     std::string s = "C:";
-    for (const char* c = host; *c; c++) s += *c == '/' ? '\\' : *c;
+    for (const char* c = host; *c; c++)
+        s += *c == '/' ? '\\' : *c;
     return s;
 }
 

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     StartOptions o;
-    for (int i = 5; i < argc; i++) o.argv.push_back(argv[i]);
+    for (int i = 5; i < argc; i++)
+        o.argv.push_back(argv[i]);
     o.rows = atoi(argv[1]);
     o.cols = atoi(argv[2]);
     o.cwd = argv[3];
@@ -42,8 +43,9 @@ int main(int argc, char** argv) {
     Term t;
     auto start_at = Clock::now();
     if (!start(t, o)) return 1;
-    bool shown = wait_for(t, [&] { return screen_contains(t, text) && screen_contains(t, "10Quit"); },
-                          120000, "full screen");
+    bool shown = wait_for(
+        t, [&] { return screen_contains(t, text) && screen_contains(t, "10Quit"); }, 120000,
+        "full screen");
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - start_at).count();
     long rss = rss_kib(t.pid);
     printf("%s: full screen in %.0f ms, resident %ld KiB%s\n", argv[5], ms, rss,

@@ -24,7 +24,8 @@ size_t bytes_for(Term& t, Key k) {
     wait_quiet(t, 300, 10000);
     if (getenv("TERM_BENCH_DUMP")) {
         std::string s;
-        for (char c : t.raw.substr(mark)) s += c == 27 ? std::string("\\e") : std::string(1, c);
+        for (char c : t.raw.substr(mark))
+            s += c == 27 ? std::string("\\e") : std::string(1, c);
         fprintf(stderr, "%s\n", s.c_str());
     }
     return t.raw.size() - mark;
@@ -50,7 +51,8 @@ int main(int argc, char** argv) {
     }
     int rows = atoi(argv[1]), cols = atoi(argv[2]);
     StartOptions o;
-    for (int i = 4; i < argc; i++) o.argv.push_back(argv[i]);
+    for (int i = 4; i < argc; i++)
+        o.argv.push_back(argv[i]);
     o.rows = rows;
     o.cols = cols;
     o.cwd = argv[3];
@@ -63,10 +65,12 @@ int main(int argc, char** argv) {
     // Move to the middle of the list so a page down scrolls a whole page.
     size_t pgdn = bytes_for(t, Key::PgDn);
     std::vector<double> lat;
-    for (int i = 0; i < 60; i++) lat.push_back(latency_us(t, i % 2 ? Key::Up : Key::Down));
+    for (int i = 0; i < 60; i++)
+        lat.push_back(latency_us(t, i % 2 ? Key::Up : Key::Down));
     std::sort(lat.begin(), lat.end());
-    printf("%s %dx%d: Down %zu bytes, PgDn %zu bytes, latency median %.0f us (min %.0f, max %.0f)\n",
-           argv[4], cols, rows, down, pgdn, lat[lat.size() / 2], lat.front(), lat.back());
+    printf(
+        "%s %dx%d: Down %zu bytes, PgDn %zu bytes, latency median %.0f us (min %.0f, max %.0f)\n",
+        argv[4], cols, rows, down, pgdn, lat[lat.size() / 2], lat.front(), lat.back());
     stop(t);
     return 0;
 }

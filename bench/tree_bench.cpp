@@ -83,7 +83,8 @@ int main(int argc, char** argv) {
     } else {
         return 2;
     }
-    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    double ms =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     fprintf(stderr, "%s: %lld in %.1f ms\n", what.c_str(), found, ms);
     return 0;
 }

@@ -18,7 +18,9 @@ BridgeHeader* header_of(const BridgeShare& share) {
     return reinterpret_cast<BridgeHeader*>(share.shm.base);
 }
 
-uint32_t load_counter(const uint32_t& field) { return __atomic_load_n(&field, __ATOMIC_ACQUIRE); }
+uint32_t load_counter(const uint32_t& field) {
+    return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
+}
 
 // Holds the access lock for one look at header and text; the mapping follows
 // a size another process set.
@@ -27,7 +29,8 @@ struct AccessLock {
     bool held;
     explicit AccessLock(BridgeShare& s) : share(s) {
         held = lock_shared_byte(share.shm, ACCESS_BYTE, ACCESS_WAIT_MS);
-        if (held && (follow_shared_memory(share.shm) != 0 || share.shm.size < sizeof(BridgeHeader))) {
+        if (held &&
+            (follow_shared_memory(share.shm) != 0 || share.shm.size < sizeof(BridgeHeader))) {
             unlock_shared_byte(share.shm, ACCESS_BYTE);
             held = false;
         }
@@ -52,9 +55,13 @@ int open_bridge_share(BridgeShare& share) {
                               share.shm);
 }
 
-void close_bridge_share(BridgeShare& share) { close_shared_memory(share.shm); }
+void close_bridge_share(BridgeShare& share) {
+    close_shared_memory(share.shm);
+}
 
-bool bridge_alive(const BridgeShare& share) { return shared_byte_locked(share.shm, READY_BYTE); }
+bool bridge_alive(const BridgeShare& share) {
+    return shared_byte_locked(share.shm, READY_BYTE);
+}
 
 BridgeHeader peek_bridge_header(const BridgeShare& share) {
     BridgeHeader h{};

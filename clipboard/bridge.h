@@ -29,17 +29,17 @@ struct BridgeHeader {
 static_assert(sizeof(BridgeHeader) == 64);
 
 constexpr uint32_t BRIDGE_VERSION = 1;
-constexpr uint64_t INSTANCE_BYTE = 0;             // held by the running pmbridge
-constexpr uint64_t READY_BYTE = 1;                // held while it serves signals
-constexpr uint64_t ACCESS_BYTE = 2;               // held while header or text are used
-constexpr uint64_t MAX_CLIP_TEXT = 32ull << 20;   // longest text exchanged
-constexpr int ACCESS_WAIT_MS = 250;               // longest wait for the access lock
-constexpr int BRIDGE_RETRY_MS = 50;               // pause between looks for a started bridge
-constexpr int BRIDGE_RETRIES = 49;                // looks before giving up (about 2.5 s)
-constexpr int PASTE_WAIT_MS = 500;                // longest wait for a republication
-extern const char* const BRIDGE_SEM_NAME;         // "Ro2_Clipboard"
-extern const char* const BRIDGE_SHM_NAME;         // "Ro2_ClipText"
-extern const char* const BRIDGE_PROGRAM;          // "pmbridge"
+constexpr uint64_t INSTANCE_BYTE = 0;           // held by the running pmbridge
+constexpr uint64_t READY_BYTE = 1;              // held while it serves signals
+constexpr uint64_t ACCESS_BYTE = 2;             // held while header or text are used
+constexpr uint64_t MAX_CLIP_TEXT = 32ull << 20; // longest text exchanged
+constexpr int ACCESS_WAIT_MS = 250;             // longest wait for the access lock
+constexpr int BRIDGE_RETRY_MS = 50;             // pause between looks for a started bridge
+constexpr int BRIDGE_RETRIES = 49;              // looks before giving up (about 2.5 s)
+constexpr int PASTE_WAIT_MS = 500;              // longest wait for a republication
+extern const char* const BRIDGE_SEM_NAME;       // "Ro2_Clipboard"
+extern const char* const BRIDGE_SHM_NAME;       // "Ro2_ClipText"
+extern const char* const BRIDGE_PROGRAM;        // "pmbridge"
 
 // The shared memory opened by dk for one Copy or Paste.
 struct BridgeShare {

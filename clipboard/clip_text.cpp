@@ -75,6 +75,7 @@ std::vector<std::string> split_clip_text(const char* text, size_t length) {
 
 std::vector<std::string> desktop_text_to_lines(const char* text, size_t length, int codepage) {
     std::vector<std::string> lines = split_clip_text(text, length);
-    for (std::string& line : lines) line = utf8_to_code_page(line.data(), line.size(), codepage);
+    for (std::string& line : lines)
+        line = utf8_to_code_page(line.data(), line.size(), codepage);
     return lines;
 }

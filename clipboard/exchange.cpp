@@ -31,7 +31,9 @@ bool copy_through_bridge(const std::string& utf8) {
 
 } // namespace
 
-bool desktop_clipboard_usable() { return settings.pmclip && x_display_present(); }
+bool desktop_clipboard_usable() {
+    return settings.pmclip && x_display_present();
+}
 
 void put_clip_on_desktop(const char* const* lines, int32_t count) {
     if (!settings.pmclip) return;

@@ -29,7 +29,9 @@ int working_side(const Panel* ps, int active) {
 }
 
 // The path as the prompt shows it.
-std::string prompt_path(const Panel& p) { return prompt_text(p); }
+std::string prompt_path(const Panel& p) {
+    return prompt_text(p);
+}
 
 // "~" and "~/x" stand for the home directory.
 std::string expand_home(const std::string& arg) {

@@ -86,7 +86,8 @@ bool complete_file_name(std::string& line, int& cursor, const Panel& panel) {
     std::string common = found[0].first;
     for (const auto& f : found) {
         size_t k = 0;
-        while (k < common.size() && k < f.first.size() && common[k] == f.first[k]) k++;
+        while (k < common.size() && k < f.first.size() && common[k] == f.first[k])
+            k++;
         common.resize(k);
     }
     std::string completed = typedDir + common;

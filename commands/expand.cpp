@@ -153,8 +153,6 @@ int find_program_for(const char* name, std::string& command, const Panel* ps, in
     if (!is_program_file(probe)) return -1;
     // The shell looks programs up along PATH only: a name here gets "./".
     std::string word = name_word(name, ps, side);
-    command = word.compare(0, 2, "./") == 0 || is_program_path(name)
-                  ? word
-                  : "./" + word;
+    command = word.compare(0, 2, "./") == 0 || is_program_path(name) ? word : "./" + word;
     return 0;
 }

@@ -58,7 +58,9 @@ void history_add(const char* command) {
     if (command[0] != ' ') save_history();
 }
 
-std::string history_file() { return user_state_dir() + "/history"; }
+std::string history_file() {
+    return user_state_dir() + "/history";
+}
 
 void load_history() {
     if (!settings.history) return;

@@ -36,4 +36,3 @@ void complete_from_history(char* line, int& cursor, int& position);
 // Alt-F8: history window over the command line; a command chosen to run
 // runs for the active panel of the array ps. Returns the redraw level.
 int history_window(Panel* ps, char* line, int& cursor, int& active);
-

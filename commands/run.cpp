@@ -199,7 +199,8 @@ void cover_screen_again(ScreenPicture& picture, Panel* ps, int side, bool clockW
     for (int row = 0; row < rows - 2 && row < picture.rows - 2; row++)
         write_cells_at(row, 0, &picture.cells[size_t(row) * size_t(picture.cols)],
                        std::min(int(columns), picture.cols));
-    for (int i = 0; i < 2; i++) ps[i].rereadPending = true;
+    for (int i = 0; i < 2; i++)
+        ps[i].rereadPending = true;
     put_panels_back(clockWasOpen);
     activate_panel(ps, side);
 }

@@ -391,8 +391,8 @@ std::string settings_text() {
             add_value_line(out, d.name, settings.*d.flag ? "on" : "off");
         if (d.kind == Kind::Name && settings.*d.index != defaults.*d.index)
             add_value_line(out, d.name, d.names[settings.*d.index]);
-        if (d.kind == Kind::TypeColours &&
-            std::memcmp(settings.typecolours, default_type_colours, sizeof settings.typecolours) != 0) {
+        if (d.kind == Kind::TypeColours && std::memcmp(settings.typecolours, default_type_colours,
+                                                       sizeof settings.typecolours) != 0) {
             std::string list;
             for (uint8_t c : settings.typecolours)
                 list += std::to_string(c) + " ";

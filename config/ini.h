@@ -20,7 +20,8 @@
 
 constexpr int INI_LINE_MAX = 4095;    // longer lines keep their first INI_LINE_MAX characters
 constexpr int INI_MESSAGES_MAX = 100; // message texts kept per read; further ones are only counted
-constexpr int INI_MESSAGE_WIDTH = 72; // longest message text (a long directive is cut in its middle)
+constexpr int INI_MESSAGE_WIDTH =
+    72; // longest message text (a long directive is cut in its middle)
 
 // What a full read found and what the caller must do with the screen.
 struct SettingsLoadResult {

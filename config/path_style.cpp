@@ -10,7 +10,9 @@
 #include "platform/drives.h"
 #include "platform/fuse_mount.h"
 
-bool host_path_style() { return settings.pathstyle == PATH_STYLE_HOST; }
+bool host_path_style() {
+    return settings.pathstyle == PATH_STYLE_HOST;
+}
 
 std::string path_for_user(const std::string& programPath) {
     if (!host_path_style()) return programPath;
@@ -38,7 +40,9 @@ std::string path_for_user(const std::string& programPath, int n) {
     return s;
 }
 
-std::string name_for_user(const std::string& programName) { return host_name(programName); }
+std::string name_for_user(const std::string& programName) {
+    return host_name(programName);
+}
 
 std::string path_from_user(const std::string& typed) {
     if (!host_path_style() && !typed.empty() && typed[0] == '/') {

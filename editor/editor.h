@@ -15,7 +15,7 @@ constexpr int32_t LINE_TABLE_STEP = 16384;              // entries committed at 
 // viewCol standing for "the end of the line"; far beyond any line's width
 // (65535 TABs are 524280 columns), so that it always means the end.
 constexpr int32_t END_OF_LINE = 1 << 30;
-constexpr int32_t FILE_NAME_SIZE = 4097; // a host path (PATH_MAX) and the NUL
+constexpr int32_t FILE_NAME_SIZE = 4097;   // a host path (PATH_MAX) and the NUL
 constexpr int32_t DISPLAY_NAME_SIZE = 261; // the name as the status line shows it
 
 // The marked block; (startLine, startPos) never after (endLine, endPos).

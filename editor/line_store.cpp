@@ -7,7 +7,6 @@
 #include <cstring>
 #include <vector>
 
-
 namespace {
 
 constexpr size_t PACK_SIZE = size_t(1) << 20;

@@ -165,7 +165,8 @@ int32_t replace_matches(const char* find, const char* replacement, const SearchO
 void editor_replace() {
     if (!store_work_line() || !ask_replace() || !searchText[0]) return;
     bool tooLong = false;
-    int32_t count = replace_matches(searchText, replaceText, replaceOptions, ask_on_screen, tooLong);
+    int32_t count =
+        replace_matches(searchText, replaceText, replaceOptions, ask_on_screen, tooLong);
     if (tooLong) {
         report_line_too_long();
     } else if (count == 0) {

@@ -200,7 +200,8 @@ int edit_file(const char* path) {
         draw_editor_key_bar();
         // A full program path is shown as the user reads paths.
         bool full = e.fileName[0] && e.fileName[1] == ':' && e.fileName[2] == '\\';
-        build_display_name(full ? path_for_user(e.fileName).c_str() : e.fileName, columns, e.displayName);
+        build_display_name(full ? path_for_user(e.fileName).c_str() : e.fileName, columns,
+                           e.displayName);
         hold_clock(true);
         if (load_text(e.fileName, file)) {
             select_text_area();

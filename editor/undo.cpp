@@ -154,7 +154,8 @@ void undo_close_run() {
 
 void undo_keep_run() {
     UndoHistory& h = undoHistory;
-    if (!h.undo.empty() && h.undo.back().lastSerial + 1 == h.serial) h.undo.back().lastSerial = h.serial;
+    if (!h.undo.empty() && h.undo.back().lastSerial + 1 == h.serial)
+        h.undo.back().lastSerial = h.serial;
 }
 
 uint64_t undo_state_id() {

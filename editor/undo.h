@@ -39,9 +39,9 @@ struct UndoStep {
 struct UndoHistory {
     std::vector<UndoStep> undo;
     std::vector<UndoStep> redo;
-    uint64_t serial = 0;   // the command being carried out
-    uint64_t nextId = 1;   // for the next new step
-    uint64_t savedId = 0;  // the state last saved (0: the state as loaded)
+    uint64_t serial = 0;  // the command being carried out
+    uint64_t nextId = 1;  // for the next new step
+    uint64_t savedId = 0; // the state last saved (0: the state as loaded)
     UndoKind kind = UNDO_OTHER;
     UndoCursor commandStart; // the cursor when the command began
 };

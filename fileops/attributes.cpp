@@ -22,9 +22,11 @@ uint32_t permission_bit(int who, int what) {
 
 AttributeDialog single_attribute_dialog(uint16_t attributes, uint32_t mode) {
     AttributeDialog d;
-    for (int r = 0; r < 4; r++) d.cells[r] = (attributes & attributeRows[r].bit) ? 1 : 0;
+    for (int r = 0; r < 4; r++)
+        d.cells[r] = (attributes & attributeRows[r].bit) ? 1 : 0;
     for (int who = 0; who < 3; who++)
-        for (int what = 0; what < 3; what++) d.perms[who][what] = (mode & permission_bit(who, what)) ? 1 : 0;
+        for (int what = 0; what < 3; what++)
+            d.perms[who][what] = (mode & permission_bit(who, what)) ? 1 : 0;
     return d;
 }
 
@@ -35,8 +37,10 @@ uint32_t new_mode(const AttributeDialog& d, uint32_t old) {
             uint32_t bit = permission_bit(who, what);
             int c = d.perms[who][what];
             if (d.tagged) {
-                if (c == 1) mode |= bit;
-                else if (c == 2) mode &= ~bit;
+                if (c == 1)
+                    mode |= bit;
+                else if (c == 2)
+                    mode &= ~bit;
             } else {
                 mode = c ? (mode | bit) : (mode & ~bit);
             }
@@ -112,8 +116,10 @@ uint16_t new_attribute_word(const AttributeDialog& d, uint16_t old) {
     for (int r = 0; r < 4; r++) {
         uint16_t bit = attributeRows[r].bit;
         if (d.tagged) {
-            if (d.cells[r] == 1) word |= bit;
-            else if (d.cells[r] == 2) word &= uint16_t(~bit);
+            if (d.cells[r] == 1)
+                word |= bit;
+            else if (d.cells[r] == 2)
+                word &= uint16_t(~bit);
         } else {
             word = d.cells[r] ? uint16_t(word | bit) : uint16_t(word & ~bit);
         }

@@ -23,13 +23,13 @@ constexpr int ATTRIBUTE_BUTTON_ROW = 7;
 extern const char* const permissionLabels[3];
 
 struct AttributeDialog {
-    bool tagged = false; // the Set/Clear form
-    int cells[4] = {};   // one file: 0 clear, 1 set; tagged: 0 no change, 1 set, 2 clear
+    bool tagged = false;  // the Set/Clear form
+    int cells[4] = {};    // one file: 0 clear, 1 set; tagged: 0 no change, 1 set, 2 clear
     int perms[3][3] = {}; // [owner/group/others][r/w/x], as cells
-    int row = 0;         // 0..3 the attribute rows, 4..6 the permission rows, 7 the buttons
-    int column = 0;      // tagged form: 0 Set, 1 Clear
-    int permColumn = 0;  // permission rows: 0 r, 1 w, 2 x
-    int pressedRow = -1; // row of a left press waiting for its release
+    int row = 0;          // 0..3 the attribute rows, 4..6 the permission rows, 7 the buttons
+    int column = 0;       // tagged form: 0 Set, 1 Clear
+    int permColumn = 0;   // permission rows: 0 r, 1 w, 2 x
+    int pressedRow = -1;  // row of a left press waiting for its release
 };
 
 // A dialog for one file's attribute word and permission bits (mode & 0777).

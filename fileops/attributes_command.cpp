@@ -35,7 +35,8 @@ void draw_dialog(Window& win, const AttributeDialog& d, const char* name) {
     win.select_inset(1, 0, 1, 0);
     put_text(3, 1, " File  Attributes ");
     win.select_inset(1, 1, 1, 1);
-    if (d.tagged) put_text(3, 2, "Set  Clear");
+    if (d.tagged)
+        put_text(3, 2, "Set  Clear");
     else {
         std::string shown = name;
         if (shown.size() > 22) {
@@ -69,8 +70,10 @@ int attribute_mouse(Window& win, AttributeDialog& d, InputEvent ev) {
     if (permission && (permColumn < 0 || permColumn > 2)) return 0;
     if (ev.kind == MOUSE_LEFT_PRESS) {
         d.row = row;
-        if (permission) d.permColumn = permColumn;
-        else if (d.tagged) d.column = ev.column > 5 ? 1 : 0;
+        if (permission)
+            d.permColumn = permColumn;
+        else if (d.tagged)
+            d.column = ev.column > 5 ? 1 : 0;
         d.pressedRow = row;
     } else if (ev.kind == MOUSE_LEFT_DRAG) {
         d.pressedRow = -1;
@@ -105,8 +108,10 @@ bool run_attribute_dialog(Window& win, AttributeDialog& d) {
             set_cursor_size(10);
             InputEvent ev;
             KeyCode k = read_key(&ev);
-            if (k == KEY_MOUSE) answer = attribute_mouse(win, d, ev);
-            else answer = attribute_dialog_key(d, k);
+            if (k == KEY_MOUSE)
+                answer = attribute_mouse(win, d, ev);
+            else
+                answer = attribute_dialog_key(d, k);
             if (k == ' ') draw_cells(d, d.row);
         }
         if (answer == 'y') return true;
@@ -190,4 +195,6 @@ void attributes_command(Panel& p) {
     if (p.showing) draw_panel(p);
 }
 
-void file_attributes(Panel* ps, int active) { attributes_command(ps[active]); }
+void file_attributes(Panel* ps, int active) {
+    attributes_command(ps[active]);
+}

@@ -40,7 +40,8 @@ std::string destination_prompt(const Panel& p, const std::string& single, bool m
     if (p.taggedCount == 0) {
         std::string name = p.style == STYLE_TREE ? path_for_user(single) : name_for_user(single);
         shorten_text(name, 55);
-        snprintf(prompt, sizeof prompt, "%s \"%s\" to", move ? "Move/Rename" : "Copy", name.c_str());
+        snprintf(prompt, sizeof prompt, "%s \"%s\" to", move ? "Move/Rename" : "Copy",
+                 name.c_str());
     } else {
         snprintf(prompt, sizeof prompt, "%s %d file%c to", move ? "Move" : "Copy", p.taggedCount,
                  p.taggedCount > 1 ? 's' : ' ');
@@ -81,8 +82,10 @@ bool check_destination_directory(std::string& text) {
     std::string directory = text;
     if (wildcard) {
         directory = parent_path(text);
-        if (directory.empty()) directory.assign(1, '.');
-        else if (is_bare_drive(directory)) directory.push_back('.');
+        if (directory.empty())
+            directory.assign(1, '.');
+        else if (is_bare_drive(directory))
+            directory.push_back('.');
     }
     FileInfo info;
     bool ok = query_path_info(directory, info) == 0 &&
@@ -108,7 +111,8 @@ void copy_move_command(Panel* ps, int active, bool move) {
     std::string single;
     if (p.taggedCount == 0) {
         if (strcmp(cursor->name, "..") == 0) return;
-        single = p.style == STYLE_TREE ? item_path(ps, active, cursorIndex) : std::string(cursor->name);
+        single =
+            p.style == STYLE_TREE ? item_path(ps, active, cursorIndex) : std::string(cursor->name);
     }
 
     char text[DESTINATION_LENGTH + 1];
@@ -201,4 +205,6 @@ void copy_move_command(Panel* ps, int active, bool move) {
     refresh_panels(ps);
 }
 
-void copy_files(Panel* ps, int active, bool move) { copy_move_command(ps, active, move); }
+void copy_files(Panel* ps, int active, bool move) {
+    copy_move_command(ps, active, move);
+}

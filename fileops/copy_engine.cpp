@@ -41,7 +41,9 @@ bool is_special(FileKind kind) {
            kind == FileKind::BlockDevice;
 }
 
-bool exists(const std::string& path, FileInfo& info) { return query_path_info(path, info) == 0; }
+bool exists(const std::string& path, FileInfo& info) {
+    return query_path_info(path, info) == 0;
+}
 
 // The temporary name number attempt for target, in target's directory.
 std::string temporary_name(const std::string& target, int attempt) {
@@ -84,7 +86,9 @@ void draw(FileOpUi& ui, CopyProgress* progress) {
     if (progress && ui.show_progress) ui.show_progress(ui.context, *progress);
 }
 
-bool stop(FileOpUi& ui) { return ui.stop_requested && ui.stop_requested(ui.context); }
+bool stop(FileOpUi& ui) {
+    return ui.stop_requested && ui.stop_requested(ui.context);
+}
 
 // Puts a finished file in target's place by place(), which refuses an
 // existing target; with overwrite that target is deleted first (asking
@@ -170,8 +174,8 @@ void keep_owner(const std::string& source, const std::string& target) {
 // Copies the data of in to out: inside the host while it can, and by reading
 // and writing for the rest. expected is the size the source was found with;
 // a sparse source keeps its holes.
-int copy_data(FileHandle in, FileHandle out, uint64_t expected, bool sparse,
-              CopyProgress* progress, FileOpUi& ui, uint64_t& copied, bool& readFailed) {
+int copy_data(FileHandle in, FileHandle out, uint64_t expected, bool sparse, CopyProgress* progress,
+              FileOpUi& ui, uint64_t& copied, bool& readFailed) {
     readFailed = false;
     int rc = 0;
     if (sparse) {
@@ -202,8 +206,8 @@ int copy_data(FileHandle in, FileHandle out, uint64_t expected, bool sparse,
 
 // A second name of an inode copied before becomes a second name of its copy;
 // 0, or an error code when the link cannot be made (the file is then copied).
-int link_to_copy(const std::string& first, const std::string& target, bool overwrite,
-                 FileOpUi& ui, CopyRecord& record) {
+int link_to_copy(const std::string& first, const std::string& target, bool overwrite, FileOpUi& ui,
+                 CopyRecord& record) {
     return put_in_place([&] { return make_hard_link(first, target); }, target, overwrite, ui,
                         record);
 }
@@ -291,7 +295,8 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     if (temporary.empty()) {
         // Named only now, complete; a failed close takes the name back.
         if (rc == 0)
-            rc = put_in_place([&] { return file_link_new(out, target); }, target, overwrite, ui, record);
+            rc = put_in_place([&] { return file_link_new(out, target); }, target, overwrite, ui,
+                              record);
         int closeRc = file_close(out);
         if (rc == 0 && closeRc != 0) {
             remove_file(target);
@@ -302,13 +307,14 @@ int copy_file(const std::string& source, const std::string& target, bool overwri
     int closeRc = file_close(out);
     if (rc == 0) rc = closeRc;
     if (rc == 0)
-        rc = put_in_place([&] { return move_path(temporary, target); }, target, overwrite, ui, record);
+        rc = put_in_place([&] { return move_path(temporary, target); }, target, overwrite, ui,
+                          record);
     if (rc != 0) discard(temporary);
     return rc;
 }
 
-int copy_link(const std::string& source, const std::string& target, bool overwrite,
-              FileOpUi& ui, CopyRecord& record) {
+int copy_link(const std::string& source, const std::string& target, bool overwrite, FileOpUi& ui,
+              CopyRecord& record) {
     std::string pointsTo;
     int rc = read_link(source, pointsTo);
     if (rc) {
@@ -335,8 +341,8 @@ int copy_link(const std::string& source, const std::string& target, bool overwri
 
 // A FIFO, socket or device node made anew. A device node that only root may
 // make is noted and left (1).
-int copy_special(const std::string& source, const std::string& target, bool overwrite,
-                 FileOpUi& ui, const FileInfo& info, CopyRecord& record) {
+int copy_special(const std::string& source, const std::string& target, bool overwrite, FileOpUi& ui,
+                 const FileInfo& info, CopyRecord& record) {
     HostIdentity id;
     int rc = host_identity(source, id);
     if (rc) {
@@ -362,7 +368,6 @@ int copy_special(const std::string& source, const std::string& target, bool over
     apply_copied_info(target, info);
     return 0;
 }
-
 
 int copy_directory(const std::string& source, const std::string& target, bool overwrite,
                    CopyProgress* progress, FileOpUi& ui, const FileInfo& sourceInfo,
@@ -432,8 +437,10 @@ int copy_path(const std::string& source, const std::string& target, bool overwri
     draw(ui, progress);
     FileInfo info;
     int rc = 0;
-    if (known) info = *known;
-    else rc = query_path_info(source, info);
+    if (known)
+        info = *known;
+    else
+        rc = query_path_info(source, info);
     if (rc) {
         record.sourceFault = true;
         return rc;

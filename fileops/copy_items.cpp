@@ -41,15 +41,16 @@ int ask_overwrite(FileOpUi& ui, const std::string& source, const std::string& ta
 }
 
 // The refusals common to copies and moves; 0 when the item may go on.
-int refuse_item(FileOpUi& ui, const std::string& source, const std::string& target,
-                bool move, bool& existed, bool knownMissing = false) {
+int refuse_item(FileOpUi& ui, const std::string& source, const std::string& target, bool move,
+                bool& existed, bool knownMissing = false) {
     FileInfo tgt;
     existed = !knownMissing && query_path_info(target, tgt) == 0;
     bool same = existed && same_file(source, target);
     bool caseRename = move && same && parent_path(source) == parent_path(target) &&
                       last_component(source) != last_component(target) &&
                       equal_ignoring_case(last_component(source), last_component(target));
-    if (existed && !same && (tgt.attributes & ATTR_DIRECTORY) && !equal_ignoring_case(source, target)) {
+    if (existed && !same && (tgt.attributes & ATTR_DIRECTORY) &&
+        !equal_ignoring_case(source, target)) {
         ask(ui, "Directory Collision", move ? target : source, 0);
         return 1;
     }
@@ -67,7 +68,9 @@ int refuse_circular(FileOpUi& ui, const std::string& source) {
     return 1;
 }
 
-bool times_close(const FileTime& a, const FileTime& b) { return std::llabs(a.sec - b.sec) <= 2; }
+bool times_close(const FileTime& a, const FileTime& b) {
+    return std::llabs(a.sec - b.sec) <= 2;
+}
 
 // Deletes what a move copied below source (only files whose copy is there,
 // complete) and then source itself: 0 all gone, 1 something left, -1 stop.
@@ -127,9 +130,9 @@ int remove_moved_source(const std::string& source, const std::string& target,
     }
     FileInfo now;
     if (query_path_info(source, now) != 0) return 0;
-    if (!record.isLink && (record.changed || now.size != record.source.size ||
-                           now.mtime.sec != record.source.mtime.sec ||
-                           now.mtime.nsec != record.source.mtime.nsec)) {
+    if (!record.isLink &&
+        (record.changed || now.size != record.source.size ||
+         now.mtime.sec != record.source.mtime.sec || now.mtime.nsec != record.source.mtime.nsec)) {
         ask(ui, "File changed while it was moved, the original stays", source, 0);
         return 1;
     }
@@ -182,8 +185,7 @@ int copy_item(const std::string& source, const std::string& target, CopyProgress
             continue;
         }
         int result = rc;
-        const std::string& name =
-            rc == ERR_ACCESS_DENIED && !record.sourceFault ? target : source;
+        const std::string& name = rc == ERR_ACCESS_DENIED && !record.sourceFault ? target : source;
         if (engine_error(ui, result, name) == 0) continue;
         return result;
     }
@@ -233,7 +235,8 @@ int move_item(const std::string& source, const std::string& target, int k, int n
             }
             record.verify = true;
             record.flush = true;
-            rc = copy_path(source, target, overwriteThis || ui.all.overwrite, progress, ui, &record);
+            rc =
+                copy_path(source, target, overwriteThis || ui.all.overwrite, progress, ui, &record);
             if (rc == 0) {
                 if (record.changed) {
                     ask(ui, "File changed while it was moved, the original stays", source, 0);
@@ -241,8 +244,10 @@ int move_item(const std::string& source, const std::string& target, int k, int n
                     return 1;
                 }
                 int removed = remove_moved_source(source, target, record, ui);
-                if (removed == 0) move_description(source, target, stream);
-                else copy_description(source, target, stream);
+                if (removed == 0)
+                    move_description(source, target, stream);
+                else
+                    copy_description(source, target, stream);
                 return removed;
             }
         }

@@ -40,7 +40,9 @@ bool confirm(const char* line1, const std::string& line2, int minimum, int slot,
     }
 }
 
-bool is_directory(const FileEntry& e) { return (e.attributes & ATTR_DIRECTORY) != 0; }
+bool is_directory(const FileEntry& e) {
+    return (e.attributes & ATTR_DIRECTORY) != 0;
+}
 
 // After a directory was handled: a directory that is gone leaves the trees,
 // and the tree holder's cache is written.
@@ -68,7 +70,8 @@ void delete_command(Panel* ps, int active) {
         int index = p.top + p.cursorRow;
         std::string path = item_path(ps, active, index);
         std::string name = p.style == STYLE_TREE ? path : std::string(e->name);
-        if (askFirst && !confirm("Do you wish to delete", name.substr(0, 76), 21, COLOUR_MESSAGES, -7, 1)) {
+        if (askFirst &&
+            !confirm("Do you wish to delete", name.substr(0, 76), 21, COLOUR_MESSAGES, -7, 1)) {
             operationState = OP_IDLE;
             return;
         }
@@ -120,4 +123,6 @@ void delete_command(Panel* ps, int active) {
     refresh_panels(ps);
 }
 
-void delete_files(Panel* ps, int active) { delete_command(ps, active); }
+void delete_files(Panel* ps, int active) {
+    delete_command(ps, active);
+}

@@ -42,8 +42,10 @@ int delete_non_empty(const std::string& name, FileOpUi& ui) {
     if (treeDeletionDepth > 0) return 0;
     if (!(settings.confirmations & CONFIRM_OFF_DELETE_NONEMPTY) && !ui.all.deleteTree) {
         int answer = ui.ask_tree ? ui.ask_tree(ui.context, name) : 27;
-        if (answer == 'a') ui.all.deleteTree = true;
-        else if (answer != 'y') return -1;
+        if (answer == 'a')
+            ui.all.deleteTree = true;
+        else if (answer != 'y')
+            return -1;
     }
     treeDeletionDepth++;
     delete_tree(name, ui);

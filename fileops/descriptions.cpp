@@ -20,7 +20,9 @@ void split_path(const std::string& path, std::string& directory, std::string& na
     name = last_component(path);
 }
 
-std::string file_in(const std::string& directory) { return join_path(directory, DESCRIPTION_NAME); }
+std::string file_in(const std::string& directory) {
+    return join_path(directory, DESCRIPTION_NAME);
+}
 
 bool same_directory(const std::string& a, const std::string& b) {
     return strcasecmp(a.c_str(), b.c_str()) == 0;
@@ -93,7 +95,8 @@ bool describable(const std::string& name) {
 
 bool parse_description_line(const std::string& line, std::string& name, std::string& text) {
     size_t i = 0;
-    while (i < line.size() && is_blank(line[i]) && line[i] != '\n' && line[i] != '\r') i++;
+    while (i < line.size() && is_blank(line[i]) && line[i] != '\n' && line[i] != '\r')
+        i++;
     if (i >= line.size() || line[i] == '\n' || line[i] == '\r') return false;
     size_t textStart;
     if (line[i] == '"' && line.find('"', i + 1) != std::string::npos) {
@@ -102,7 +105,8 @@ bool parse_description_line(const std::string& line, std::string& name, std::str
         textStart = close + 1;
     } else {
         size_t end = i;
-        while (end < line.size() && !is_blank(line[end])) end++;
+        while (end < line.size() && !is_blank(line[end]))
+            end++;
         name = line.substr(i, end - i);
         textStart = end;
     }
@@ -138,7 +142,9 @@ DescriptionFile open_descriptions(const std::string& directory) {
     return file;
 }
 
-void close_descriptions(DescriptionFile& file) { file.open = false; }
+void close_descriptions(DescriptionFile& file) {
+    file.open = false;
+}
 
 bool find_description(const std::string& directory, const std::string& name, std::string& text) {
     std::string content;
@@ -186,7 +192,8 @@ int remove_description(const std::string& path, DescriptionFile* stream) {
     if (i >= 0) {
         lines.erase(lines.begin() + i);
         content.clear();
-        for (const std::string& l : lines) content += l;
+        for (const std::string& l : lines)
+            content += l;
         if (!content.empty() && write_whole(file, content)) return 0;
     }
     if (!content.empty()) return 0;

@@ -9,7 +9,8 @@ struct DescriptionFile {
     bool open = false;     // false when the directory has no description file
 };
 
-// Splits a description line into name and text (the text keeps its line end); false for a blank line.
+// Splits a description line into name and text (the text keeps its line end); false for a blank
+// line.
 bool parse_description_line(const std::string& line, std::string& name, std::string& text);
 // The line for name and text: the name quoted when it holds a blank (space, TAB,
 // CR, ...); a line end added when missing.

@@ -53,7 +53,9 @@ uint64_t now_ms() {
     return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-uint8_t colour(int slot) { return settings.colours[slot]; }
+uint8_t colour(int slot) {
+    return settings.colours[slot];
+}
 
 Window* open_window(int width, int top, int bottom, int slot) {
     return pool_new<Window>(-1, top, width, bottom, colour(slot), colour(slot));
@@ -136,11 +138,13 @@ void close_delete_window() {
 void show_delete_figures() {
     Window* win = state.deleteWindow;
     if (!win) return;
-    if (!rate_sample(state.deleteMeter, now_ms(), state.deleted) && state.deleteFiguresShown) return;
+    if (!rate_sample(state.deleteMeter, now_ms(), state.deleted) && state.deleteFiguresShown)
+        return;
     state.deleteFiguresShown = true;
     std::string text = std::to_string(state.deleted) + (state.deleted == 1 ? " file" : " files");
     if (state.deleteMeter.count >= 2)
-        text += "  " + std::to_string(uint64_t(rate_per_second(state.deleteMeter) + 0.5)) + " a second";
+        text +=
+            "  " + std::to_string(uint64_t(rate_per_second(state.deleteMeter) + 0.5)) + " a second";
     win->select_inset(1, 1, 1, 1);
     move_cursor(1, 3);
     clear_to_line_end();
@@ -219,7 +223,8 @@ int ask(void*, const char* line1, const std::string& line2, int kind) {
 }
 
 int ask_overwrite(void*, const std::string& source, const std::string& target) {
-    std::string lines[2] = {overwrite_file_line("New:", source), overwrite_file_line("Existing:", target)};
+    std::string lines[2] = {overwrite_file_line("New:", source),
+                            overwrite_file_line("Existing:", target)};
     std::string name = shown(target, false);
     int w = 40;
     for (int len : {int(name.size()), int(lines[0].size()), int(lines[1].size())})
@@ -237,7 +242,8 @@ int ask_overwrite(void*, const std::string& source, const std::string& target) {
     win.add_button(m + 2, 6, "Skip", 's');
     win.add_button(m + 12, 6, "All", 'a');
     int r;
-    do r = win.run_buttons();
+    do
+        r = win.run_buttons();
     while (r == SHIFT_CHANGE);
     if (r == 13) r = 'y';
     if (r < 0) return ' ';
@@ -259,7 +265,8 @@ int ask_tree(void*, const std::string& name) {
         win.add_button(w / 2 + 7, 5, "All", 'a');
         win.highlight_button(2);
         int answer;
-        do answer = win.run_buttons();
+        do
+            answer = win.run_buttons();
         while (answer == SHIFT_CHANGE);
         return answer == 'y' || answer == 'a' ? answer : 'n';
     }
@@ -270,11 +277,13 @@ int ask_tree(void*, const std::string& name) {
     return rc == 0 && strcmp(text, "YES") == 0 ? 'y' : 'n';
 }
 
-bool stop_requested(void*) { return user_stop_requested(); }
+bool stop_requested(void*) {
+    return user_stop_requested();
+}
 
 const FileOpUi dialogs = {
-    nullptr,      begin_item, end_item, show_progress, show_deleting,
-    show_removing, ask,       ask_overwrite, ask_tree, stop_requested, AnswersForAll(),
+    nullptr, begin_item,    end_item, show_progress,  show_deleting,   show_removing,
+    ask,     ask_overwrite, ask_tree, stop_requested, AnswersForAll(),
 };
 
 } // namespace
@@ -285,7 +294,9 @@ int progress_filled(uint64_t done, uint64_t total, int width) {
     return filled >= double(width) ? width : int(filled);
 }
 
-const FileOpUi& dialog_ui() { return dialogs; }
+const FileOpUi& dialog_ui() {
+    return dialogs;
+}
 
 void show_names_from(const std::string& dir) {
     state.namesFrom = dir;
@@ -302,8 +313,10 @@ std::string name_shown(const std::string& name) {
 void close_dialog_windows() {
     state.namesFrom.clear();
     state.meter = RateMeter{};
-    while (!state.removing.empty()) show_removing(nullptr, "", false);
-    while (!state.items.empty()) end_item(nullptr);
+    while (!state.removing.empty())
+        show_removing(nullptr, "", false);
+    while (!state.items.empty())
+        end_item(nullptr);
     close_delete_window();
     state.deleteWidth = 0;
     state.deleted = 0;
@@ -331,13 +344,16 @@ void size_visited(void* context) {
     put_text(CENTRED, 2, text);
 }
 
-bool size_stop(void*) { return user_stop_requested(); }
+bool size_stop(void*) {
+    return user_stop_requested();
+}
 } // namespace
 
 SizeNote* open_size_note() {
     SizeNote* note = pool_new<SizeNote>();
     if (!note) return nullptr;
-    note->window = pool_new<Window>(-1, -2, 22, 4, colour(COLOUR_MESSAGES), colour(COLOUR_MESSAGES));
+    note->window =
+        pool_new<Window>(-1, -2, 22, 4, colour(COLOUR_MESSAGES), colour(COLOUR_MESSAGES));
     if (note->window) put_text(CENTRED, 1, "Reading Directories");
     return note;
 }

@@ -54,8 +54,8 @@ struct FileOpUi {
     int (*ask)(void* context, const char* line1, const std::string& line2, int kind) = nullptr;
     // "File already exists, Overwrite?" showing both files; answers as ask with
     // kind 2. When null, ask is used.
-    int (*ask_overwrite)(void* context, const std::string& source, const std::string& target) =
-        nullptr;
+    int (*ask_overwrite)(void* context, const std::string& source,
+                         const std::string& target) = nullptr;
     // "Delete tree?" for a non-empty directory; 'y' or 'a' go on, anything else refuses.
     int (*ask_tree)(void* context, const std::string& name) = nullptr;
     // True when the user asked to stop (break signal, Esc).
@@ -73,8 +73,8 @@ struct ItemHints {
 // What the caller of copy_path asks for, and what it learnt about the copy.
 struct CopyRecord {
     // Asked by the caller.
-    bool verify = false;           // a move: check that the copy is whole and the source unchanged
-    bool flush = false;            // a move: files reach the disk before they are put in place
+    bool verify = false;            // a move: check that the copy is whole and the source unchanged
+    bool flush = false;             // a move: files reach the disk before they are put in place
     bool targetSeenMissing = false; // the caller has just found no target
     const FileInfo* knownSource = nullptr; // the source's information, already queried
     // Learnt.
@@ -82,8 +82,8 @@ struct CopyRecord {
     bool targetExists = false; // the target was there already
     bool isDirectory = false;
     bool isLink = false;
-    bool changed = false;      // the source changed while it was read (verify only)
-    FileInfo source;           // the source as it was when its data had been read
+    bool changed = false; // the source changed while it was read (verify only)
+    FileInfo source;      // the source as it was when its data had been read
 };
 
 // The depth of a running tree deletion.
@@ -122,9 +122,9 @@ int copy_one(const std::string& source, const std::string& target, int k, int n,
 // the removal of what was copied.
 int move_one(const std::string& source, const std::string& target, int k, int n,
              CopyProgress* progress, DescriptionFile*& stream, FileOpUi& ui);
-// Deletes a file or link: 1 deleted, 0 not, -1 cancel; dropDescription removes its description line.
-int delete_file(const std::string& name, int mode, FileOpUi& ui,
-                bool dropDescription = true);
+// Deletes a file or link: 1 deleted, 0 not, -1 cancel; dropDescription removes its description
+// line.
+int delete_file(const std::string& name, int mode, FileOpUi& ui, bool dropDescription = true);
 // Removes a directory (after the tree question when not empty): 1 removed, 0 not, -1 cancelled.
 int delete_directory(const std::string& name, FileOpUi& ui);
 // Deletes everything below a directory, then the directory: 0 completed, 1 stopped.

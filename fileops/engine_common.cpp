@@ -27,7 +27,9 @@ void begin_copy_command(FileOpUi& ui) {
     ui.all.deleteTree = true;
 }
 
-void begin_delete_command(FileOpUi& ui) { ui.all = AnswersForAll(); }
+void begin_delete_command(FileOpUi& ui) {
+    ui.all = AnswersForAll();
+}
 
 int engine_error(const FileOpUi& ui, int& result, const std::string& name) {
     char buffer[32];

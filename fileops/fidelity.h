@@ -10,10 +10,10 @@
 
 // What a copy could not keep.
 enum FidelityLoss : unsigned {
-    LOSS_OWNER = 1,       // owner or group (only root may give files away)
-    LOSS_DEVICE = 2,      // device nodes (only root may make them)
-    LOSS_EXT_ATTRS = 4,   // extended attributes the target refused
-    LOSS_HARD_LINKS = 8,  // hard links that could not be made again
+    LOSS_OWNER = 1,      // owner or group (only root may give files away)
+    LOSS_DEVICE = 2,     // device nodes (only root may make them)
+    LOSS_EXT_ATTRS = 4,  // extended attributes the target refused
+    LOSS_HARD_LINKS = 8, // hard links that could not be made again
 };
 
 // A new operation: no copied inodes known, nothing noted.

@@ -6,7 +6,8 @@
 #include "platform/files.h"
 
 // Every attribute a listing of the operations takes (hidden and system too).
-constexpr uint16_t LIST_ALL = ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE;
+constexpr uint16_t LIST_ALL =
+    ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY | ATTR_ARCHIVE;
 
 // Calls visit for each entry of directory but "." and ".."; a non-zero
 // answer ends the walk and is returned. A directory that cannot be listed

@@ -71,4 +71,6 @@ void make_directory_command(Panel* ps, int active) {
     if (p.showing) draw_panel(p);
 }
 
-void make_directory(Panel* ps, int active) { make_directory_command(ps, active); }
+void make_directory(Panel* ps, int active) {
+    make_directory_command(ps, active);
+}

@@ -11,7 +11,9 @@
 
 namespace {
 
-bool is_directory_entry(const FileEntry& e) { return (e.attributes & ATTR_DIRECTORY) != 0; }
+bool is_directory_entry(const FileEntry& e) {
+    return (e.attributes & ATTR_DIRECTORY) != 0;
+}
 
 // A directory entry's sum; a link to a directory is not followed and sums to 0.
 bool entry_size(const Panel& p, const FileEntry& e, uint64_t& size, const SizeWalk& walk) {
@@ -33,7 +35,8 @@ bool directory_size(const std::string& path, uint64_t& total, const SizeWalk& wa
     if (dir_list_open(path, list) == 0) {
         DirEntryView e;
         while (dir_list_next(list, e)) {
-            if (e.kind == EntryKind::Directory) subdirectories.push_back(e.name);
+            if (e.kind == EntryKind::Directory)
+                subdirectories.push_back(e.name);
             else if (e.kind == EntryKind::Other) {
                 sum += dir_list_file_size(list, e.name);
                 if (walk.files) ++*walk.files;

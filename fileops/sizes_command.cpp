@@ -19,4 +19,6 @@ uint64_t size_of_tagged(Panel& p) {
     return complete ? files : 0;
 }
 
-void directory_sizes(Panel* ps, int active) { (void)size_of_tagged(ps[active]); }
+void directory_sizes(Panel* ps, int active) {
+    (void)size_of_tagged(ps[active]);
+}

@@ -11,7 +11,8 @@ namespace {
 constexpr size_t EDIT_LIMIT = 300;
 
 bool same_letter(char a, char b) {
-    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    return std::tolower(static_cast<unsigned char>(a)) ==
+           std::tolower(static_cast<unsigned char>(b));
 }
 
 } // namespace
@@ -28,11 +29,13 @@ std::string edit_name(const std::string& source, const std::string& pattern) {
                 out += source.substr(s);
                 s = source.size();
             } else {
-                while (s < source.size() && !same_letter(source[s], pattern[p + 1])) out += source[s++];
+                while (s < source.size() && !same_letter(source[s], pattern[p + 1]))
+                    out += source[s++];
             }
         } else if (c == '.') {
             out += '.';
-            while (s < source.size() && source[s] != '.') s++;
+            while (s < source.size() && source[s] != '.')
+                s++;
             if (s < source.size()) s++;
         } else {
             out += c;

@@ -12,4 +12,5 @@ void forget_directory_in_trees(Panel* panels, const std::string& path);
 // A new directory name below base (a full path) joins the holder's tree; the cache is rewritten.
 void add_directory_to_tree(Panel& holder, const std::string& base, const std::string& name);
 // A directory moved or renamed from one full path to another (cache not written).
-void move_directory_in_tree(Panel* panels, int side, const std::string& from, const std::string& to);
+void move_directory_in_tree(Panel* panels, int side, const std::string& from,
+                            const std::string& to);

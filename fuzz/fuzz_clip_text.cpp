@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
 
     std::vector<const char*> pointers;
-    for (const std::string& l : lines) pointers.push_back(l.c_str());
+    for (const std::string& l : lines)
+        pointers.push_back(l.c_str());
     (void)join_clip_lines(pointers.data(), int32_t(pointers.size()), codepage);
 
     std::string bytes;

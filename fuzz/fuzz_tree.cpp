@@ -90,7 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (a->parent) remove_tree_child(holder, tree_node_path(a->parent).c_str(), a->name);
             break;
         case 2: // into b, or as b's sibling under a new name
-            move_tree_node(panels, pa.c_str(), in.ConsumeBool() ? pb.c_str() : (pb + "\\" + name).c_str(), 0);
+            move_tree_node(panels, pa.c_str(),
+                           in.ConsumeBool() ? pb.c_str() : (pb + "\\" + name).c_str(), 0);
             break;
         case 3:
             if (a->parent && tree_name_allowed(name.c_str())) rename_tree_node(a, name.c_str());

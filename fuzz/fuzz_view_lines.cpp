@@ -4,8 +4,8 @@
 // holding it.
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // (Hex rows start wherever the top of the page is.)
     size_t k = 0;
     for (int64_t pos = 0; !mode.hex && pos < file.size; pos++) {
-        while (k + 1 < starts.size() && starts[k + 1] <= pos) k++;
+        while (k + 1 < starts.size() && starts[k + 1] <= pos)
+            k++;
         int64_t fresh = VIEW_NO_HINT;
         if (line_start_at(file, mode, pos, fresh) != starts[k]) std::abort();
     }

@@ -31,7 +31,8 @@ bool enter_archive(Panel* ps, int i, const FileEntry& e) {
     std::string mount;
     switch (mount_archive(archive, mount)) {
     case ARCHIVE_NO_ENGINE:
-        message_box("Archives need archivemount and FUSE", "(Debian packages archivemount, fuse3)", 0);
+        message_box("Archives need archivemount and FUSE", "(Debian packages archivemount, fuse3)",
+                    0);
         return true;
     case ARCHIVE_REFUSED:
         message_box("Cannot open the archive", e.name, 0);
@@ -65,7 +66,8 @@ void release_unused_archives(const Panel* ps) {
     for (const std::string& mount : archive_mounts()) {
         std::string root = program_of(mount);
         bool used = false;
-        for (int i = 0; i < 2; i++) used = used || inside(ps[i].path, root);
+        for (int i = 0; i < 2; i++)
+            used = used || inside(ps[i].path, root);
         if (!used) unmount_archive(mount);
     }
 }

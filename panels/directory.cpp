@@ -39,8 +39,8 @@ FileEntry* entry_from(const FileInfo& r, bool lowerCase) {
     e->tagged = false;
     e->executable = r.executable;
     e->type = r.isLink ? (r.kind == FileKind::Missing ? ENTRY_DANGLING : ENTRY_LINK)
-              : r.kind == FileKind::Fifo   ? ENTRY_FIFO
-              : r.kind == FileKind::Socket ? ENTRY_SOCKET
+              : r.kind == FileKind::Fifo                                          ? ENTRY_FIFO
+              : r.kind == FileKind::Socket                                        ? ENTRY_SOCKET
               : r.kind == FileKind::CharDevice || r.kind == FileKind::BlockDevice ? ENTRY_DEVICE
                                                                                   : ENTRY_PLAIN;
     e->sortClass = dir ? 'A' : (r.attributes & ATTR_HIDDEN) ? 'C' : 'B';
@@ -97,7 +97,8 @@ bool same_filters(const Panel& a, const Panel& b) {
     if (a.filterCount != b.filterCount) return false;
     for (int k = 0; k < a.filterCount; k++)
         if (a.filterExclude[k] != b.filterExclude[k] ||
-            strcmp(a.filterPatterns[k] ? a.filterPatterns[k] : "", b.filterPatterns[k] ? b.filterPatterns[k] : "") != 0)
+            strcmp(a.filterPatterns[k] ? a.filterPatterns[k] : "",
+                   b.filterPatterns[k] ? b.filterPatterns[k] : "") != 0)
             return false;
     return true;
 }
@@ -105,7 +106,8 @@ bool same_filters(const Panel& a, const Panel& b) {
 // The other panel's listing of the same directory, read a moment ago from a
 // directory that has not changed since, is taken instead of reading it again.
 bool share_listing(Panel& p, const Panel& o, const FileTime& dirTime) {
-    if (o.listedAt == 0 || o.truncated || o.type != TYPE_FILES || o.style == STYLE_TREE) return false;
+    if (o.listedAt == 0 || o.truncated || o.type != TYPE_FILES || o.style == STYLE_TREE)
+        return false;
     if (strcmp(o.listedPath, p.path) != 0 || strcmp(o.path, p.path) != 0 || !same_filters(o, p))
         return false;
     if (term_now_ms() - o.listedAt > 1000 || o.listedTime.sec != dirTime.sec ||

@@ -49,7 +49,8 @@ std::vector<int> list_separators(int style, bool wide) {
     int b = brief_pitch();
     switch (style) {
     case STYLE_FULL:
-        return wide ? std::vector<int>{38 + x, 49 + x, 58 + x} : std::vector<int>{14 + x, 23 + x, 32 + x};
+        return wide ? std::vector<int>{38 + x, 49 + x, 58 + x}
+                    : std::vector<int>{14 + x, 23 + x, 32 + x};
     case STYLE_BRIEF:
         return {b, 2 * b};
     case STYLE_WIDE:
@@ -62,7 +63,8 @@ std::vector<int> list_separators(int style, bool wide) {
 // Inner columns where the status line's full-format columns begin.
 std::vector<int> full_columns(bool wide) {
     int x = layout_extra(inner_width());
-    return wide ? std::vector<int>{38 + x, 49 + x, 58 + x} : std::vector<int>{14 + x, 23 + x, 32 + x};
+    return wide ? std::vector<int>{38 + x, 49 + x, 58 + x}
+                : std::vector<int>{14 + x, 23 + x, 32 + x};
 }
 
 void select_list_area(Panel& p) {
@@ -82,12 +84,18 @@ bool is_directory(const FileEntry& e) {
 // The TypeColour of an entry, or -1 for a plain file or directory.
 int type_colour(const FileEntry& e) {
     switch (e.type) {
-    case ENTRY_LINK: return TYPE_COLOUR_LINK;
-    case ENTRY_DANGLING: return TYPE_COLOUR_DANGLING;
-    case ENTRY_FIFO: return TYPE_COLOUR_FIFO;
-    case ENTRY_SOCKET: return TYPE_COLOUR_SOCKET;
-    case ENTRY_DEVICE: return TYPE_COLOUR_DEVICE;
-    default: return !is_directory(e) && e.executable ? TYPE_COLOUR_EXECUTABLE : -1;
+    case ENTRY_LINK:
+        return TYPE_COLOUR_LINK;
+    case ENTRY_DANGLING:
+        return TYPE_COLOUR_DANGLING;
+    case ENTRY_FIFO:
+        return TYPE_COLOUR_FIFO;
+    case ENTRY_SOCKET:
+        return TYPE_COLOUR_SOCKET;
+    case ENTRY_DEVICE:
+        return TYPE_COLOUR_DEVICE;
+    default:
+        return !is_directory(e) && e.executable ? TYPE_COLOUR_EXECUTABLE : -1;
     }
 }
 
@@ -177,7 +185,8 @@ void draw_frame_title(Panel& p, uint8_t titleColour, bool roomForClock) {
     else {
         // The frame marks stand above the list's separators.
         std::vector<int> marks = list_separators(p.style, wide);
-        for (int& m : marks) m++;
+        for (int& m : marks)
+            m++;
         for (int m : marks)
             if (m > 1 && m < W) line[size_t(m - 1)] = TEE_DOWN;
     }
@@ -222,10 +231,10 @@ void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int inner
     }
     if (N < 1) N = 1;
     if (col == 0) {
-        col = e.tagged                      ? colour(COLOUR_TAGGED)
-              : type_colour(e) >= 0         ? settings.typecolours[type_colour(e)]
-              : is_directory(e)             ? colour(COLOUR_DIRECTORIES)
-                                            : colour(COLOUR_PANEL);
+        col = e.tagged              ? colour(COLOUR_TAGGED)
+              : type_colour(e) >= 0 ? settings.typecolours[type_colour(e)]
+              : is_directory(e)     ? colour(COLOUR_DIRECTORIES)
+                                    : colour(COLOUR_PANEL);
     }
     std::vector<Cell> name;
     field_cells(e.name, strlen(e.name), N, col, TEXT_NAME, name);
@@ -257,8 +266,8 @@ void draw_entry(const FileEntry& e, int style, uint8_t col, bool wide, int inner
     } else {
         format_entry_date(e.date, date);
         format_entry_time(e.time, settings.timemode, time);
-        snprintf(text, sizeof text, wide ? "\xB3%10s\xB3%s\xB3%s" : "\xB3%s\xB3%s\xB3%s", size, date,
-                 time);
+        snprintf(text, sizeof text, wide ? "\xB3%10s\xB3%s\xB3%s" : "\xB3%s\xB3%s\xB3%s", size,
+                 date, time);
         line = name;
         program_cells(text, col, line);
     }

@@ -126,7 +126,8 @@ void draw_info_entry(Panel& p) {
     w.select_inset(1, 1, 1, 1);
     set_attribute(settings.colours[COLOUR_PANEL]);
     std::string blank(size_t(I), ' ');
-    for (int r = 17; r <= std::min(listRows, 18); r++) put_text(1, r, blank.c_str());
+    for (int r = 17; r <= std::min(listRows, 18); r++)
+        put_text(1, r, blank.c_str());
     draw_entry_facts(d, I, listRows);
 }
 

@@ -82,7 +82,6 @@ char drive_letter_of(int k) {
     return 0;
 }
 
-
 } // namespace
 
 void move_panel_cursor(Panel& p, int delta) {
@@ -419,8 +418,7 @@ void panels_on_off(Panel* ps) {
         }
         return;
     }
-    if (ps[0].keepHidden && ps[1].keepHidden)
-        ps[0].keepHidden = ps[1].keepHidden = false;
+    if (ps[0].keepHidden && ps[1].keepHidden) ps[0].keepHidden = ps[1].keepHidden = false;
     for (int i = 0; i < 2; i++)
         if (!ps[i].keepHidden) open_panel(ps[i]);
 }

@@ -122,7 +122,9 @@ void initialise_panel(int i) {
     if (p.showing && !(p.type == TYPE_FILES && p.style == STYLE_TREE)) open_panel(i);
 }
 
-void open_panel(int i) { open_panel(panels[i]); }
+void open_panel(int i) {
+    open_panel(panels[i]);
+}
 
 namespace {
 
@@ -161,7 +163,9 @@ void open_panel(Panel& p) {
     if (clockWasOpen) open_clock();
 }
 
-void close_panel(int i) { close_panel(panels[i]); }
+void close_panel(int i) {
+    close_panel(panels[i]);
+}
 
 void close_panel(Panel& p) {
     bool clockWasOpen = take_clock_down();

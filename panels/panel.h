@@ -7,7 +7,7 @@
 struct Window;
 struct TreeNode;
 
-constexpr int PANEL_PATH_SIZE = 4096;      // a host path's length (PATH_MAX)
+constexpr int PANEL_PATH_SIZE = 4096;     // a host path's length (PATH_MAX)
 constexpr int INITIAL_ENTRY_SLOTS = 4096; // the slot array grows with the listing
 constexpr int MAX_FILTERS = 40;
 constexpr int POSITION_STACK = 20;
@@ -38,9 +38,10 @@ enum EntryType : uint8_t {
 };
 
 struct FileEntry {
-    char* name = nullptr; // NUL-terminated program-form bytes; new_entry stores them with the record
+    char* name =
+        nullptr; // NUL-terminated program-form bytes; new_entry stores them with the record
     char sortClass = 'B'; // 'A' directory, 'B' file, 'C' hidden file
-    uint64_t size = 0; // bytes; in tree entries the branch-line bits
+    uint64_t size = 0;    // bytes; in tree entries the branch-line bits
     uint16_t attributes = 0;
     uint16_t time = 0; // hours<<11 | minutes<<5 | seconds/2
     uint16_t date = 0; // (year-1980)<<9 | month<<5 | day

@@ -12,7 +12,8 @@ void relayout_screen(bool afterResize) {
     int r, c;
     term_size(r, c);
     term_fill(0, 0, make_cell(' ', 0x07), 0);
-    for (int row = 0; row < r; row++) term_fill(row, 0, make_cell(' ', 0x07), c);
+    for (int row = 0; row < r; row++)
+        term_fill(row, 0, make_cell(' ', 0x07), c);
     query_video_mode();
     put_panels_back(true);
 }

@@ -88,7 +88,9 @@ void move_panel(int i, const std::string& path) {
 
 } // namespace
 
-bool panel_on_remote(const Panel& p) { return remote_mount_of(p.path) != nullptr; }
+bool panel_on_remote(const Panel& p) {
+    return remote_mount_of(p.path) != nullptr;
+}
 
 void connect_dialog(int side) {
     char text[256] = "";

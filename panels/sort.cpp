@@ -61,7 +61,8 @@ int compare_names(const char* a, const char* b) {
             continue;
         }
         if (utf8) // the characters that differ start where both texts still agree
-            while (a > startA && (static_cast<unsigned char>(*a) & 0xC0) == 0x80) a--, b--;
+            while (a > startA && (static_cast<unsigned char>(*a) & 0xC0) == 0x80)
+                a--, b--;
         unsigned char x = static_cast<unsigned char>(*a), y = static_cast<unsigned char>(*b);
         if (!utf8 || (x < 0x80 && y < 0x80)) {
             int ca = upper(*a), cb = upper(*b);

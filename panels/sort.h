@@ -1,7 +1,7 @@
 // Sort orders and the per-panel filter.
 #pragma once
-#include <string>
 #include "panels/panel.h"
+#include <string>
 
 // Name comparison: letters without case, characters as signed bytes.
 int compare_names(const char* a, const char* b);

@@ -14,16 +14,17 @@ bool ends_with_nocase(const std::string& s, const char* suffix) {
     std::string t = suffix;
     if (s.size() < t.size()) return false;
     for (size_t i = 0; i < t.size(); i++)
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) != t[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - t.size() + i])) != t[i])
+            return false;
     return true;
 }
 
 } // namespace
 
 bool is_archive_name(const std::string& name) {
-    static const char* const suffixes[] = {".tar",  ".tar.gz", ".tgz", ".tar.bz2", ".tbz2",
-                                           ".tar.xz", ".txz",  ".tar.zst", ".zip", ".7z",
-                                           ".iso",  ".cpio",   ".jar", ".rar"};
+    static const char* const suffixes[] = {".tar",    ".tar.gz", ".tgz",     ".tar.bz2", ".tbz2",
+                                           ".tar.xz", ".txz",    ".tar.zst", ".zip",     ".7z",
+                                           ".iso",    ".cpio",   ".jar",     ".rar"};
     for (const char* s : suffixes)
         if (ends_with_nocase(name, s)) return true;
     return false;
@@ -45,7 +46,9 @@ ArchiveMountResult mount_archive(const std::string& archiveHost, std::string& mo
     return ARCHIVE_MOUNTED;
 }
 
-void unmount_archive(const std::string& mountHost) { unmount_made(mountHost); }
+void unmount_archive(const std::string& mountHost) {
+    unmount_made(mountHost);
+}
 
 std::string archive_of_mount(const std::string& mountHost) {
     const MadeMount* m = made_mount_at(mountHost);

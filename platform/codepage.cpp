@@ -1,7 +1,7 @@
 // Our own code page tables: the PC glyphs of 0x01-0x1F and 0x7F, the upper
 // halves of 437 and 850, and the reverse lookup for typed and pasted text.
-#include "core/base/unicode.h"
 #include "platform/codepage.h"
+#include "core/base/unicode.h"
 #include "platform/term.h"
 
 #include <algorithm>

@@ -58,7 +58,8 @@ int dir_list_open(const std::string& path, DirList*& list, bool throughLink) {
     int fd = open(host.c_str(), flags);
     if (fd < 0) {
         int err = errno;
-        if (err == ENOENT || err == ENOTDIR || (err == ELOOP && !throughLink)) return ERR_PATH_NOT_FOUND;
+        if (err == ENOENT || err == ENOTDIR || (err == ELOOP && !throughLink))
+            return ERR_PATH_NOT_FOUND;
         return error_for_path(err, host);
     }
     struct stat st;
@@ -96,7 +97,9 @@ bool dir_list_next(DirList* list, DirEntryView& entry) {
     }
 }
 
-uint64_t dir_list_device(const DirList* list) { return list ? list->device : 0; }
+uint64_t dir_list_device(const DirList* list) {
+    return list ? list->device : 0;
+}
 
 bool dir_list_hidden(DirList* list, const char* name) {
     if (name[0] == '.') return true;

@@ -41,7 +41,8 @@ ReadyCache readyCache;
 constexpr std::chrono::milliseconds kReadyTrusted{500};
 
 void forget_ready_checks() {
-    for (bool& v : readyCache.valid) v = false;
+    for (bool& v : readyCache.valid)
+        v = false;
 }
 
 } // namespace
@@ -117,7 +118,8 @@ void refresh() {
     DriveState& s = state();
     if (s.fixed) return;
     forget_ready_checks();
-    s.drives = build_drive_table(drive_map_text(), read_text_file("/proc/self/mountinfo"), s.drives);
+    s.drives =
+        build_drive_table(drive_map_text(), read_text_file("/proc/self/mountinfo"), s.drives);
     s.loaded = true;
 }
 
@@ -186,7 +188,6 @@ void init_current() {
 }
 
 } // namespace drives_host
-
 
 std::vector<Drive> build_drive_table(const std::string& mapText, const std::string& mountInfo,
                                      const std::vector<Drive>& previous) {
@@ -312,7 +313,9 @@ void remove_session_drive(char letter) {
     forget_ready_checks();
 }
 
-DriveCheckHold::DriveCheckHold() { readyCache.holds++; }
+DriveCheckHold::DriveCheckHold() {
+    readyCache.holds++;
+}
 
 DriveCheckHold::~DriveCheckHold() {
     if (--readyCache.holds == 0) forget_ready_checks();
@@ -336,7 +339,6 @@ int drive_ready(char letter) {
     }
     return 0;
 }
-
 
 char current_drive() {
     init_current();

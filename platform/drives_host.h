@@ -15,7 +15,7 @@ struct DriveState {
     std::vector<Drive> drives;
     char current = 0;
     std::string currentDir[26]; // full program path per drive; empty = its root
-    std::vector<Drive> session;  // letters given to the program's own mounts
+    std::vector<Drive> session; // letters given to the program's own mounts
 };
 
 DriveState& state();

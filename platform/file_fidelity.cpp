@@ -45,7 +45,8 @@ int copy_range(int in, int out, off_t offset, size_t len) {
             return error_from_errno(errno);
         std::vector<char> buffer(len < SPARSE_STEP ? len : SPARSE_STEP);
         while (len > 0) {
-            ssize_t got = pread(in, buffer.data(), buffer.size() < len ? buffer.size() : len, inOff);
+            ssize_t got =
+                pread(in, buffer.data(), buffer.size() < len ? buffer.size() : len, inOff);
             if (got < 0) return error_from_errno(errno);
             if (got == 0) return 0;
             for (ssize_t done = 0; done < got;) {
@@ -95,9 +96,9 @@ int make_special(const std::string& path, FileKind kind, uint32_t mode, uint64_t
     std::string host;
     int rc = resolve_host(path, host);
     if (rc) return rc;
-    mode_t type = kind == FileKind::Fifo         ? S_IFIFO
-                  : kind == FileKind::Socket     ? S_IFSOCK
-                  : kind == FileKind::CharDevice ? S_IFCHR
+    mode_t type = kind == FileKind::Fifo          ? S_IFIFO
+                  : kind == FileKind::Socket      ? S_IFSOCK
+                  : kind == FileKind::CharDevice  ? S_IFCHR
                   : kind == FileKind::BlockDevice ? S_IFBLK
                                                   : 0;
     if (type == 0) return ERR_INVALID_FUNCTION;

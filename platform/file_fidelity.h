@@ -12,11 +12,11 @@
 struct HostIdentity {
     uint64_t device = 0;
     uint64_t inode = 0;
-    uint64_t links = 0;    // hard links to the inode
+    uint64_t links = 0; // hard links to the inode
     uint32_t uid = 0;
     uint32_t gid = 0;
-    uint64_t rdev = 0;     // the device a device node stands for
-    uint64_t blocks = 0;   // 512-byte blocks allocated
+    uint64_t rdev = 0;   // the device a device node stands for
+    uint64_t blocks = 0; // 512-byte blocks allocated
     uint64_t size = 0;
 };
 

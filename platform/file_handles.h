@@ -43,4 +43,3 @@ int file_set_info(FileHandle handle, const FileInfo& info, unsigned what);
 int file_query_info(FileHandle handle, FileInfo& info);
 // Closes the file (handle becomes -1); the error of the close, if any.
 int file_close(FileHandle& handle);
-

@@ -74,7 +74,6 @@ std::string flags_to_text(uint16_t bits) {
     return t;
 }
 
-
 // Stored flags of an object: the FAT byte, else the xattr; 0 when none.
 uint16_t stored_flags(const Target& t, bool fat) {
     if (fat) {
@@ -200,7 +199,6 @@ std::string parent_of(const std::string& hostPath) {
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : hostPath.substr(0, slash);
 }
-
 
 // Writes the stored flags (hidden, system, archive) of an object. A file
 // that is read-only for its owner is made writable for the moment, as the
@@ -414,4 +412,6 @@ int host_path_info(const std::string& hostPath, const std::string& name, bool fa
     return info_of_host(hostPath, name, fat, info);
 }
 
-bool host_on_fat(const std::string& hostPath) { return on_fat(hostPath); }
+bool host_on_fat(const std::string& hostPath) {
+    return on_fat(hostPath);
+}

@@ -59,9 +59,9 @@ struct FileInfo {
     uint32_t mode = 0;       // permission bits (07777)
     uint32_t uid = 0;        // owner and group
     uint32_t gid = 0;
-    FileTime mtime;          // last write, full precision
-    FileTime atime;          // last access, full precision
-    uint64_t device = 0;     // identity of the target: same device and inode = same file
+    FileTime mtime;      // last write, full precision
+    FileTime atime;      // last access, full precision
+    uint64_t device = 0; // identity of the target: same device and inode = same file
     uint64_t inode = 0;
 };
 

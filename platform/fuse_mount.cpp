@@ -45,8 +45,8 @@ std::string mountinfo_escaped(const std::string& path) {
 }
 
 bool inside(const std::string& host, const std::string& dir) {
-    return host == dir ||
-           (host.size() > dir.size() && host.compare(0, dir.size(), dir) == 0 && host[dir.size()] == '/');
+    return host == dir || (host.size() > dir.size() && host.compare(0, dir.size(), dir) == 0 &&
+                           host[dir.size()] == '/');
 }
 
 // Tells the watcher a mount was made ('+') or undone ('-').
@@ -118,13 +118,15 @@ void start_watcher() {
         setsid();
         for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE})
             signal(sig, SIG_IGN);
-        for (int sig : {SIGTERM, SIGCHLD, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGWINCH, SIGCONT})
+        for (int sig :
+             {SIGTERM, SIGCHLD, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL, SIGWINCH, SIGCONT})
             signal(sig, SIG_DFL);
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
         int null = open("/dev/null", O_RDWR);
-        for (int f = 0; f < 3; f++) dup2(null, f);
+        for (int f = 0; f < 3; f++)
+            dup2(null, f);
         dup2(sv[1], 3);
         close_range(4, ~0U, 0);
         watch(3);
@@ -142,7 +144,9 @@ void start_watcher() {
 
 } // namespace
 
-std::string mount_log_path(const std::string& dir) { return dir + ".log"; }
+std::string mount_log_path(const std::string& dir) {
+    return dir + ".log";
+}
 
 std::string mount_base_dir() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -186,7 +190,8 @@ bool is_mounted_here(const std::string& dir) {
 int run_quietly(const std::vector<std::string>& argv, int timeoutMs) {
     // Made before the fork: a thread left reading a slow mount must not matter to the child.
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid = fork();
     if (pid < 0) return -1;
@@ -227,7 +232,8 @@ bool unmount_made(const std::string& dir) {
     if (is_mounted_here(dir)) return false;
     rmdir(dir.c_str());
     unlink(mount_log_path(dir).c_str());
-    auto it = std::find_if(mounts.begin(), mounts.end(), [&](const MadeMount& m) { return m.dir == dir; });
+    auto it = std::find_if(mounts.begin(), mounts.end(),
+                           [&](const MadeMount& m) { return m.dir == dir; });
     if (it != mounts.end()) {
         mounts.erase(it);
         tell_watcher('-', dir);
@@ -238,12 +244,17 @@ bool unmount_made(const std::string& dir) {
 void unmount_all_made() {
     std::vector<MadeMount> all = mounts;
     // The working directory may lie inside one: a busy mount is undone lazily.
-    for (const MadeMount& m : all) unmount_made(m.dir);
+    for (const MadeMount& m : all)
+        unmount_made(m.dir);
 }
 
-size_t made_mount_count() { return mounts.size(); }
+size_t made_mount_count() {
+    return mounts.size();
+}
 
-std::vector<MadeMount> made_mounts() { return mounts; }
+std::vector<MadeMount> made_mounts() {
+    return mounts;
+}
 
 const MadeMount* made_mount_at(const std::string& dir) {
     for (const MadeMount& m : mounts)

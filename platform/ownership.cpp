@@ -30,13 +30,26 @@ std::string group_name_of(uint32_t gid) {
 std::string mode_text(FileKind kind, bool link, uint32_t mode) {
     char type = '-';
     switch (kind) {
-    case FileKind::Directory: type = 'd'; break;
-    case FileKind::Fifo: type = 'p'; break;
-    case FileKind::Socket: type = 's'; break;
-    case FileKind::CharDevice: type = 'c'; break;
-    case FileKind::BlockDevice: type = 'b'; break;
-    case FileKind::Missing: type = 'l'; break;
-    case FileKind::Regular: break;
+    case FileKind::Directory:
+        type = 'd';
+        break;
+    case FileKind::Fifo:
+        type = 'p';
+        break;
+    case FileKind::Socket:
+        type = 's';
+        break;
+    case FileKind::CharDevice:
+        type = 'c';
+        break;
+    case FileKind::BlockDevice:
+        type = 'b';
+        break;
+    case FileKind::Missing:
+        type = 'l';
+        break;
+    case FileKind::Regular:
+        break;
     }
     if (link && kind == FileKind::Missing) return "lrwxrwxrwx";
     std::string s(1, type);

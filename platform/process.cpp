@@ -121,8 +121,8 @@ CommandProcessor command_processor() {
         // that reads another syntax would take them differently.
         std::string base = value.substr(value.rfind('/') + 1);
         if (std::string(var) == "SHELL" &&
-            (base == "fish" || base == "csh" || base == "tcsh" || base == "nu" ||
-             base == "xonsh" || base == "elvish" || base == "rc" || base == "es"))
+            (base == "fish" || base == "csh" || base == "tcsh" || base == "nu" || base == "xonsh" ||
+             base == "elvish" || base == "rc" || base == "es"))
             continue;
         p.program = value;
         break;

@@ -41,7 +41,9 @@ bool all_digits(const std::string& s) {
     return true;
 }
 
-bool contains(const std::string& text, const char* what) { return text.find(what) != std::string::npos; }
+bool contains(const std::string& text, const char* what) {
+    return text.find(what) != std::string::npos;
+}
 
 // A file for what sshfs writes on stderr, gone from the directory at once.
 int open_error_file() {
@@ -60,7 +62,8 @@ std::string read_all(int fd) {
     char buf[4096];
     lseek(fd, 0, SEEK_SET);
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 65536) text.append(buf, size_t(n));
+    while ((n = read(fd, buf, sizeof buf)) > 0 && text.size() < 65536)
+        text.append(buf, size_t(n));
     return text;
 }
 
@@ -75,7 +78,8 @@ int run_on_terminal(const std::vector<std::string>& argv, int errFd) {
     sigaddset(&block, SIGTTIN);
     sigprocmask(SIG_BLOCK, &block, &old);
     std::vector<char*> args; // made before the fork (see run_quietly)
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     BreakKeysIgnored breakKeys;
     pid_t pid = fork();
@@ -116,8 +120,10 @@ int run_on_terminal(const std::vector<std::string>& argv, int errFd) {
 bool parse_remote_target(const std::string& text, RemoteTarget& target, std::string& why) {
     target = RemoteTarget{};
     std::string s = text;
-    while (!s.empty() && s.front() == ' ') s.erase(0, 1);
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    while (!s.empty() && s.front() == ' ')
+        s.erase(0, 1);
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     if (s.empty()) {
         why = "no host given";
         return false;
@@ -153,7 +159,8 @@ bool parse_remote_target(const std::string& text, RemoteTarget& target, std::str
         for (size_t i = 0; i < target.host.size(); i++) {
             char c = target.host[i];
             ok = ok && (i > zone ? is_host_char(c)
-                                 : std::isxdigit(static_cast<unsigned char>(c)) || c == ':' || c == '.' || i == zone);
+                                 : std::isxdigit(static_cast<unsigned char>(c)) || c == ':' ||
+                                       c == '.' || i == zone);
         }
         if (!ok) {
             why = "not an address: " + target.host;
@@ -227,7 +234,8 @@ std::vector<std::string> sshfs_arguments(const std::string& program, const Remot
                           ",ServerAliveCountMax=3,ConnectTimeout=" + std::to_string(timeoutSeconds);
     // sshfs sends ssh's own messages to /dev/null: ssh writes them to a log beside the mount.
     std::string log = mount_log_path(dir);
-    if (log.find_first_of(" \t,\\'\"") == std::string::npos) options += ",ssh_command=ssh -E " + log;
+    if (log.find_first_of(" \t,\\'\"") == std::string::npos)
+        options += ",ssh_command=ssh -E " + log;
     std::vector<std::string> argv = {program, where, dir, "-o", options};
     if (target.port) {
         argv.push_back("-o");
@@ -240,11 +248,13 @@ RemoteMountResult classify_remote_failure(const std::string& errorText) {
     const std::string& t = errorText;
     if (contains(t, "Permission denied") || contains(t, "Too many authentication failures"))
         return REMOTE_LOGIN_REFUSED;
-    if (contains(t, "Host key verification failed") || contains(t, "HOST IDENTIFICATION HAS CHANGED"))
+    if (contains(t, "Host key verification failed") ||
+        contains(t, "HOST IDENTIFICATION HAS CHANGED"))
         return REMOTE_HOST_KEY;
-    for (const char* s : {"Connection refused", "Could not resolve hostname", "Name or service not known",
-                          "timed out", "No route to host", "Network is unreachable", "Connection closed by",
-                          "Temporary failure in name resolution"})
+    for (const char* s :
+         {"Connection refused", "Could not resolve hostname", "Name or service not known",
+          "timed out", "No route to host", "Network is unreachable", "Connection closed by",
+          "Temporary failure in name resolution"})
         if (contains(t, s)) return REMOTE_UNREACHABLE;
     if (contains(t, "fuse: device not found") || contains(t, "/dev/fuse")) return REMOTE_NO_FUSE;
     return REMOTE_FAILED;
@@ -258,7 +268,8 @@ std::string remote_failure_line(const std::string& errorText) {
         if (end == std::string::npos) end = errorText.size();
         std::string line = errorText.substr(i, end - i);
         i = end + 1;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ')) line.pop_back();
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
         if (line.empty()) continue;
         // sshfs's own note that the ssh it ran went away says nothing new.
         if (line.rfind("read: ", 0) == 0 || line.rfind("remote host has disconnected", 0) == 0) {
@@ -287,7 +298,8 @@ RemoteMountOutcome mount_remote(const RemoteTarget& target) {
         return out;
     }
     int errFd = open_error_file();
-    int rc = run_on_terminal(sshfs_arguments(program, target, dir, remote_timeout_seconds()), errFd);
+    int rc =
+        run_on_terminal(sshfs_arguments(program, target, dir, remote_timeout_seconds()), errFd);
     std::string errors = errFd >= 0 ? read_all(errFd) : "";
     if (errFd >= 0) close(errFd);
     int logFd = open(mount_log_path(dir).c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
@@ -304,7 +316,8 @@ RemoteMountOutcome mount_remote(const RemoteTarget& target) {
     unmount_made(dir); // a half-made mount and the directory go
     out.result = classify_remote_failure(errors);
     out.message = remote_failure_line(errors);
-    if (out.message.empty() && rc != 0) out.message = "sshfs ended with status " + std::to_string(rc);
+    if (out.message.empty() && rc != 0)
+        out.message = "sshfs ended with status " + std::to_string(rc);
     return out;
 }
 

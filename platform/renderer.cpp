@@ -61,8 +61,8 @@ bool width_uncertain(Cell c) {
 
 // Sends the resolved cell at col (a whole character when it is double width);
 // returns the columns it covered.
-int emit_cell(std::string& out, RenderState& st, const TermGrid& g, const Cell* row,
-              int codepage, int col) {
+int emit_cell(std::string& out, RenderState& st, const TermGrid& g, const Cell* row, int codepage,
+              int col) {
     Cell c = row[col];
     render_sgr(out, st.attr, cell_attr(c));
     st.attr = cell_attr(c);
@@ -142,10 +142,14 @@ void render_move(std::string& out, RenderState& st, int row, int col) {
                                                  : csi(row > st.row ? row - st.row : st.row - row,
                                                        row > st.row ? 'B' : 'A');
             std::string across;
-            if (col == 0) across = "\r";
-            else if (col > st.col) across = csi(col - st.col, 'C');
-            else if (st.col - col <= 3) across = std::string(size_t(st.col - col), '\b');
-            else across = csi(st.col - col, 'D');
+            if (col == 0)
+                across = "\r";
+            else if (col > st.col)
+                across = csi(col - st.col, 'C');
+            else if (st.col - col <= 3)
+                across = std::string(size_t(st.col - col), '\b');
+            else
+                across = csi(st.col - col, 'D');
             if (col > 0 && col <= 3) {
                 std::string viaCr = "\r" + csi(col, 'C');
                 if (viaCr.size() < across.size()) across = viaCr;

@@ -15,17 +15,32 @@ using Cell = uint32_t;
 constexpr Cell CELL_UNICODE = 0x80000000u;
 constexpr Cell CELL_WIDE_TAIL = 0x40000000u;
 constexpr Cell CELL_CLUSTER = 0x20000000u;
-inline Cell make_cell(uint8_t ch, uint8_t attr) { return Cell(ch | (uint32_t(attr) << 8)); }
-inline uint8_t cell_char(Cell c) { return uint8_t(c & 0xFF); }
-inline uint8_t cell_attr(Cell c) { return uint8_t((c >> 8) & 0xFF); }
-inline bool cell_is_unicode(Cell c) { return (c & CELL_UNICODE) != 0; }
-inline bool cell_is_tail(Cell c) { return (c & CELL_WIDE_TAIL) != 0; }
-inline Cell cell_with_attr(Cell c, uint8_t attr) { return (c & ~Cell(0xFF00)) | (uint32_t(attr) << 8); }
+inline Cell make_cell(uint8_t ch, uint8_t attr) {
+    return Cell(ch | (uint32_t(attr) << 8));
+}
+inline uint8_t cell_char(Cell c) {
+    return uint8_t(c & 0xFF);
+}
+inline uint8_t cell_attr(Cell c) {
+    return uint8_t((c >> 8) & 0xFF);
+}
+inline bool cell_is_unicode(Cell c) {
+    return (c & CELL_UNICODE) != 0;
+}
+inline bool cell_is_tail(Cell c) {
+    return (c & CELL_WIDE_TAIL) != 0;
+}
+inline Cell cell_with_attr(Cell c, uint8_t attr) {
+    return (c & ~Cell(0xFF00)) | (uint32_t(attr) << 8);
+}
 // A Unicode cell: value is a character, or a cluster number with CELL_CLUSTER in flags.
 inline Cell make_unicode_cell(uint32_t value, uint8_t attr, Cell flags = 0) {
-    return CELL_UNICODE | flags | (value & 0xFF) | (uint32_t(attr) << 8) | ((value >> 8) & 0x1FFF) << 16;
+    return CELL_UNICODE | flags | (value & 0xFF) | (uint32_t(attr) << 8) |
+           ((value >> 8) & 0x1FFF) << 16;
 }
-inline uint32_t cell_value(Cell c) { return (c & 0xFF) | ((c >> 16) & 0x1FFF) << 8; }
+inline uint32_t cell_value(Cell c) {
+    return (c & 0xFF) | ((c >> 16) & 0x1FFF) << 8;
+}
 // Number of a character with its joining zero-width characters (UTF-8 text,
 // at most CLUSTER_MAX_BYTES kept) and its width; the same text gives the same number.
 constexpr size_t CLUSTER_MAX_BYTES = 32;
@@ -85,21 +100,25 @@ struct MousePacket {
 };
 
 // Setting up and giving back the terminal.
-bool term_open();                 // raw mode, alternate screen, mouse, keyboard protocol; false when stdin/stdout is no terminal
+bool term_open(); // raw mode, alternate screen, mouse, keyboard protocol; false when stdin/stdout
+                  // is no terminal
 bool term_open_fds(int inFd, int outFd); // the same on other descriptors (another tty, tests)
-void term_close();                // give the terminal back as it was (safe to call twice, from any exit path)
-void term_suspend();              // give the terminal back for a program run in the same session (main screen shown)
-void term_resume();               // take it again after such a program; grid is redrawn whole at next flush
+void term_close();   // give the terminal back as it was (safe to call twice, from any exit path)
+void term_suspend(); // give the terminal back for a program run in the same session (main screen
+                     // shown)
+void term_resume();  // take it again after such a program; grid is redrawn whole at next flush
 bool term_is_open();
 void term_set_title(const std::string& title);
-void term_set_codepage(int codepage);   // 437 (default), 850 or 1208 (UTF-8); unknown is ignored
+void term_set_codepage(int codepage); // 437 (default), 850 or 1208 (UTF-8); unknown is ignored
 int term_codepage();
-bool term_locale_is_utf8();             // the host locale's character set is UTF-8
+bool term_locale_is_utf8(); // the host locale's character set is UTF-8
 
 // Grid geometry.
-void term_size(int& rows, int& cols);   // current grid size
-bool term_request_size(int rows, int cols); // asks the terminal; true if the granted size is what was asked
-bool term_take_resize();                // true once after the terminal was resized (SIGWINCH); grid resized already
+void term_size(int& rows, int& cols); // current grid size
+bool term_request_size(int rows,
+                       int cols); // asks the terminal; true if the granted size is what was asked
+bool term_take_resize(); // true once after the terminal was resized (SIGWINCH); grid resized
+                         // already
 
 // Grid access: absolute 0-based positions; writes outside the grid are clipped.
 void term_write_cells(int row, int col, const Cell* cells, int n);
@@ -110,23 +129,23 @@ void term_fill_attr(int row, int col, uint8_t attr, int n);
 void term_scroll(int top, int left, int bottom, int right, int n, Cell fill);
 void term_set_cursor(int row, int col);
 void term_get_cursor(int& row, int& col);
-void term_set_cursor_size(int percent);  // 0 hides the cursor
+void term_set_cursor_size(int percent); // 0 hides the cursor
 int term_cursor_size();
-void term_redraw_all();                  // the next flush sends every cell (screen spoilt)
+void term_redraw_all(); // the next flush sends every cell (screen spoilt)
 
 // Sends every cell changed since the last flush, with the cursor; one write.
 void term_flush();
-uint64_t term_bytes_sent();              // bytes written to the terminal so far (redraw cost)
+uint64_t term_bytes_sent(); // bytes written to the terminal so far (redraw cost)
 
 // Input. Polls wait at most timeoutMs for input (flushing output first) and
 // return early when it arrives.
 void term_wait_input(int timeoutMs);
-bool term_read_key(KeyPacket& key);      // one key packet without waiting
-bool term_read_mouse(MousePacket& m);    // one mouse report without waiting
-bool term_mouse_first();                 // the next waiting input is a mouse report
-uint16_t term_shift_state();             // current shift flags as last known
-void term_flush_input();                 // discard waiting keys and mouse reports
-bool term_has_key_protocol();            // the progressive keyboard protocol is on
+bool term_read_key(KeyPacket& key);   // one key packet without waiting
+bool term_read_mouse(MousePacket& m); // one mouse report without waiting
+bool term_mouse_first();              // the next waiting input is a mouse report
+uint16_t term_shift_state();          // current shift flags as last known
+void term_flush_input();              // discard waiting keys and mouse reports
+bool term_has_key_protocol();         // the progressive keyboard protocol is on
 
 // Break signal (SIGINT): the handler only sets a flag; take it here.
 bool term_take_break();

@@ -65,9 +65,13 @@ bool remap(Area& a) {
     return true;
 }
 
-bool resize(Area& a, uint64_t size) { return ftruncate(a.fd, off_t(size)) == 0 && remap(a); }
+bool resize(Area& a, uint64_t size) {
+    return ftruncate(a.fd, off_t(size)) == 0 && remap(a);
+}
 
-AreaHeader& header(Area& a) { return *reinterpret_cast<AreaHeader*>(a.base); }
+AreaHeader& header(Area& a) {
+    return *reinterpret_cast<AreaHeader*>(a.base);
+}
 
 // The access lock with the mapping brought up to date, for one block.
 struct Access {
@@ -103,9 +107,13 @@ bool open_area(Area& area) {
     return remap(area);
 }
 
-bool claim_instance(Area& area) { return set_lock(area.fd, INSTANCE_LOCK, F_WRLCK); }
+bool claim_instance(Area& area) {
+    return set_lock(area.fd, INSTANCE_LOCK, F_WRLCK);
+}
 
-bool announce_ready(Area& area) { return set_lock(area.fd, READY_LOCK, F_WRLCK); }
+bool announce_ready(Area& area) {
+    return set_lock(area.fd, READY_LOCK, F_WRLCK);
+}
 
 void note_failure(Area& area) {
     if (area.base) __atomic_add_fetch(&header(area).failures, 1, __ATOMIC_RELEASE);
@@ -159,11 +167,12 @@ void publish_for_dk(Area& area, bool hasText, const std::string& text) {
 
 void withdraw_text(Area& area) {
     Access lock(area);
-    if (lock.held && header(area).copySerial == header(area).takenSerial)
-        header(area).hasText = 0;
+    if (lock.held && header(area).copySerial == header(area).takenSerial) header(area).hasText = 0;
 }
 
-void mark_served(Area& area) { bump_served(area); }
+void mark_served(Area& area) {
+    bump_served(area);
+}
 
 sem_t* open_signal() {
     sem_t* s = sem_open(object_name("Ro2_Clipboard").c_str(), O_CREAT, 0600, 0);

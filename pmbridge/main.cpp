@@ -57,10 +57,14 @@ bool start_worker(Worker& w) {
 }
 
 // The X server went away: the desktop ended us.
-int desktop_gone(Display*) { _exit(0); }
+int desktop_gone(Display*) {
+    _exit(0);
+}
 
 // Errors about windows of programs that went away are no concern of ours.
-int ignore_error(Display*, XErrorEvent*) { return 0; }
+int ignore_error(Display*, XErrorEvent*) {
+    return 0;
+}
 
 // One signal from dk.
 void serve_signal(Area& area, Selection& sel) {

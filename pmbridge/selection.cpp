@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int FETCH_WAIT_MS = 3000;    // for the owner's answer, and between pieces
+constexpr int FETCH_WAIT_MS = 3000;     // for the owner's answer, and between pieces
 constexpr int TRANSFER_WAIT_MS = 10000; // for a requestor to take the next piece
 constexpr size_t MAX_CHUNK = 256 * 1024;
 
@@ -32,7 +32,8 @@ std::string to_latin1(const std::string& utf8) {
         } else {
             out += '?';
             // Skip the rest of this character.
-            for (i++; i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80; i++) {
+            for (i++; i < utf8.size() && (static_cast<unsigned char>(utf8[i]) & 0xC0) == 0x80;
+                 i++) {
             }
         }
     }

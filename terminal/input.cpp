@@ -24,8 +24,12 @@ int keypad_digit(uint8_t scan) {
     return -1;
 }
 
-bool left_held(uint16_t b) { return b & 0x06; }
-bool right_held(uint16_t b) { return b & 0x18; }
+bool left_held(uint16_t b) {
+    return b & 0x06;
+}
+bool right_held(uint16_t b) {
+    return b & 0x18;
+}
 
 } // namespace
 
@@ -106,8 +110,10 @@ int read_input(int* scan, InputEvent* event) {
     bool mouseActive = false;
     for (;;) {
         k++;
-        if (k >= 2) term_wait_input(k <= 100 ? 5 : 105);
-        else term_flush();
+        if (k >= 2)
+            term_wait_input(k <= 100 ? 5 : 105);
+        else
+            term_flush();
         // A resize wakes the caller with a code that is no command, so it can lay out again.
         if (take_signals()) return SHIFT_CHANGE;
         int64_t now = time(nullptr);
@@ -153,8 +159,10 @@ int read_input(int* scan, InputEvent* event) {
             InputEvent mapped = *ev;
             bool ok = map_mouse_report(m.buttons, m.timeMs ? m.timeMs : now_ms(), m.row, m.col,
                                        mapped, saverNow);
-            if (saverNow) t0 = 0;
-            else mouseActive = true;
+            if (saverNow)
+                t0 = 0;
+            else
+                mouseActive = true;
             k = 0;
             if (ok && event) {
                 *event = mapped;
@@ -191,11 +199,11 @@ struct AltPair {
 
 // Alt forms of the keys whose characters may occur in file names.
 const AltPair altPlain[] = {
-    {0x1E, 'a'}, {0x30, 'b'}, {0x2E, 'c'}, {0x20, 'd'}, {0x12, 'e'}, {0x21, 'f'}, {0x22, 'g'},
-    {0x23, 'h'}, {0x17, 'i'}, {0x24, 'j'}, {0x25, 'k'}, {0x26, 'l'}, {0x32, 'm'}, {0x31, 'n'},
-    {0x18, 'o'}, {0x19, 'p'}, {0x10, 'q'}, {0x13, 'r'}, {0x1F, 's'}, {0x14, 't'}, {0x16, 'u'},
-    {0x2F, 'v'}, {0x11, 'w'}, {0x2D, 'x'}, {0x15, 'y'}, {0x2C, 'z'}, {0x33, ','}, {0x78, '1'},
-    {0x79, '2'}, {0x7A, '3'}, {0x7B, '4'}, {0x7C, '5'}, {0x7D, '6'}, {0x7E, '7'}, {0x7F, '8'},
+    {0x1E, 'a'}, {0x30, 'b'}, {0x2E, 'c'}, {0x20, 'd'}, {0x12, 'e'},  {0x21, 'f'}, {0x22, 'g'},
+    {0x23, 'h'}, {0x17, 'i'}, {0x24, 'j'}, {0x25, 'k'}, {0x26, 'l'},  {0x32, 'm'}, {0x31, 'n'},
+    {0x18, 'o'}, {0x19, 'p'}, {0x10, 'q'}, {0x13, 'r'}, {0x1F, 's'},  {0x14, 't'}, {0x16, 'u'},
+    {0x2F, 'v'}, {0x11, 'w'}, {0x2D, 'x'}, {0x15, 'y'}, {0x2C, 'z'},  {0x33, ','}, {0x78, '1'},
+    {0x79, '2'}, {0x7A, '3'}, {0x7B, '4'}, {0x7C, '5'}, {0x7D, '6'},  {0x7E, '7'}, {0x7F, '8'},
     {0x80, '9'}, {0x81, '0'}, {0x34, '.'}, {0x27, ';'}, {0x28, '\''}, {0x1A, '['}, {0x1B, ']'},
     {0x82, '-'}, {0x83, '='}, {0x29, '`'},
 };

@@ -12,7 +12,9 @@ int32_t listRows = 19;
 
 namespace {
 
-int window_width() { return screenState.windowRight - screenState.windowLeft + 1; }
+int window_width() {
+    return screenState.windowRight - screenState.windowLeft + 1;
+}
 
 } // namespace
 
@@ -39,7 +41,8 @@ std::vector<Cell> text_run(const char* text) {
         return cells;
     }
     cells.resize(n);
-    for (size_t i = 0; i < n; i++) cells[i] = make_cell(uint8_t(text[i]), screenState.attribute);
+    for (size_t i = 0; i < n; i++)
+        cells[i] = make_cell(uint8_t(text[i]), screenState.attribute);
     return cells;
 }
 
@@ -52,7 +55,9 @@ void set_output_window(int left, int top, int right, int bottom) {
     screenState.windowBottom = int16_t(bottom - 1);
 }
 
-void set_attribute(uint8_t attribute) { screenState.attribute = attribute; }
+void set_attribute(uint8_t attribute) {
+    screenState.attribute = attribute;
+}
 
 void put_text(int x, int y, const char* text) {
     std::vector<Cell> cells = text_run(text);
@@ -74,7 +79,8 @@ void write_text(const char* text) {
 
 void write_cells(const Cell* cells) {
     int n = 0;
-    while (cells[n] != 0) n++;
+    while (cells[n] != 0)
+        n++;
     write_cells_n(cells, n);
 }
 
@@ -84,7 +90,9 @@ void write_cells_n(const Cell* cells, int n) {
     term_write_cells(row, col, cells, n);
 }
 
-void fill_cells(int row, int column, Cell cell, int n) { term_fill(row, column, cell, n); }
+void fill_cells(int row, int column, Cell cell, int n) {
+    term_fill(row, column, cell, n);
+}
 
 void fill_attribute(int row, int column, uint8_t attribute, int n) {
     term_fill_attr(row, column, attribute, n);
@@ -125,7 +133,8 @@ void insert_line() {
     int first = screenState.windowTop + screenState.cursorRow - 1;
     int last = screenState.windowBottom;
     if (first > last) return;
-    for (int r = last; r > first; r--) copy_row(r - 1, r);
+    for (int r = last; r > first; r--)
+        copy_row(r - 1, r);
     term_fill(first, screenState.windowLeft, make_cell(' ', screenState.attribute), window_width());
 }
 
@@ -133,20 +142,25 @@ void scroll_up_lines(int n) {
     int first = screenState.windowTop + screenState.cursorRow - 1;
     int last = screenState.windowBottom;
     if (first > last || n <= 0) return;
-    for (int r = first; r + n <= last; r++) copy_row(r + n, r);
+    for (int r = first; r + n <= last; r++)
+        copy_row(r + n, r);
     int blankFrom = last - n + 1 < first ? first : last - n + 1;
     for (int r = blankFrom; r <= last; r++)
         term_fill(r, screenState.windowLeft, make_cell(' ', screenState.attribute), window_width());
 }
 
-void get_cursor(int& column, int& row) { term_get_cursor(row, column); }
+void get_cursor(int& column, int& row) {
+    term_get_cursor(row, column);
+}
 
 void set_cursor_size(int percent) {
     screenState.cursorSize = int16_t(percent);
     term_set_cursor_size(percent);
 }
 
-void save_screen_state(ScreenState& out) { out = screenState; }
+void save_screen_state(ScreenState& out) {
+    out = screenState;
+}
 
 void restore_screen_state(const ScreenState& state) {
     screenState = state;
@@ -154,7 +168,9 @@ void restore_screen_state(const ScreenState& state) {
     set_cursor_size(state.cursorSize);
 }
 
-void read_cells(int row, int column, Cell* buf, int n) { term_read_cells(row, column, buf, n); }
+void read_cells(int row, int column, Cell* buf, int n) {
+    term_read_cells(row, column, buf, n);
+}
 
 void write_cells_at(int row, int column, const Cell* cells, int n) {
     term_write_cells(row, column, cells, n);

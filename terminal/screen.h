@@ -1,9 +1,9 @@
 // Screen output: an output window, a current attribute and a remembered
 // cursor over the host cell grid. Positions are window-relative and 1-based.
 #pragma once
+#include "platform/term.h"
 #include <cstdint>
 #include <vector>
-#include "platform/term.h"
 
 struct ScreenState {
     int16_t windowLeft = 0;    // 0-based screen column
@@ -13,15 +13,15 @@ struct ScreenState {
     uint8_t attribute = 0x07;
     int16_t screenRows = 25;
     int16_t screenColumns = 80;
-    int16_t cursorColumn = 1;  // remembered, window-relative, 1-based
+    int16_t cursorColumn = 1; // remembered, window-relative, 1-based
     int16_t cursorRow = 1;
-    int16_t cursorSize = 10;   // percent of the cell; 0 hidden
+    int16_t cursorSize = 10; // percent of the cell; 0 hidden
 };
 
 extern ScreenState screenState;
-extern int16_t rows;      // rows of the current mode
-extern int16_t columns;   // columns of the current mode
-extern int32_t listRows;  // rows given to each file panel's listing
+extern int16_t rows;     // rows of the current mode
+extern int16_t columns;  // columns of the current mode
+extern int32_t listRows; // rows given to each file panel's listing
 
 constexpr int CENTRED = -1; // put_text column that centres the text
 

@@ -144,7 +144,8 @@ int text_to_cells(const char* s, size_t n, uint8_t attr, unsigned flags, std::ve
         size_t from = out.size();
         cluster_cells(s + i, t.bytes, attr, flags, out);
         // Keep the cells to the columns the text is measured in.
-        while (int(out.size() - from) < t.cols) out.push_back(make_cell(' ', attr));
+        while (int(out.size() - from) < t.cols)
+            out.push_back(make_cell(' ', attr));
         i += t.bytes;
     }
     return int(out.size() - before);

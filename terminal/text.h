@@ -14,7 +14,7 @@
 
 enum TextFlags : unsigned {
     TEXT_PLAIN = 0,
-    TEXT_NAME = 1,     // a file name: its '/' bytes (a host backslash) show as '\'
+    TEXT_NAME = 1,      // a file name: its '/' bytes (a host backslash) show as '\'
     TEXT_CUT_PLAIN = 2, // a field cut without the ► marker
     TEXT_MARKERS = 4,   // bytes 1-31 and 127 are the program's markers (code page glyphs)
 };

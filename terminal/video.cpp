@@ -8,7 +8,8 @@ void draw_key_bar(int x, int y, const char* const labels[10]) {
     Cell line[132];
     uint8_t bar = settings.colours[COLOUR_MENU_BAR];
     uint8_t cmd = settings.colours[COLOUR_COMMAND_LINE];
-    for (Cell& c : line) c = make_cell(' ', bar);
+    for (Cell& c : line)
+        c = make_cell(' ', bar);
     int n = columns < 132 ? columns : 132;
     int w = n / 10;
     for (int i = 0; i < 10; i++) {

@@ -22,12 +22,15 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string bridge_program() { return executable_directory() + "/pmbridge"; }
+std::string bridge_program() {
+    return executable_directory() + "/pmbridge";
+}
 
 // Copies lines as the editor's Copy would hand them over.
 void copy_lines(const Lines& lines) {
     std::vector<const char*> ptrs;
-    for (const std::string& l : lines) ptrs.push_back(l.c_str());
+    for (const std::string& l : lines)
+        ptrs.push_back(l.c_str());
     put_clip_on_desktop(ptrs.data(), int32_t(ptrs.size()));
 }
 
@@ -44,7 +47,7 @@ bool paste_gives(const Lines& want, Lines* last = nullptr) {
 // The environment of one test: DISPLAY, "pmclip", and the names of the
 // semaphore and shared memory left behind.
 class ClipboardEnv : public ::testing::Test {
-protected:
+  protected:
     std::optional<std::string> oldDisplay = get_env("DISPLAY");
     bool oldPmclip = settings.pmclip;
 
@@ -57,7 +60,8 @@ protected:
     void forget_display(const std::string& display) {
         EXPECT_TRUE(eventually([&] { return bridges(display).empty(); }, 5000))
             << "a pmbridge still runs for " << display;
-        for (pid_t p : bridges(display)) kill(p, SIGKILL);
+        for (pid_t p : bridges(display))
+            kill(p, SIGKILL);
         sem_unlink(desktop_object_name(BRIDGE_SEM_NAME).c_str());
         shm_unlink(desktop_object_name(BRIDGE_SHM_NAME).c_str());
     }
@@ -86,7 +90,7 @@ protected:
 
 // A private X server with pmbridge and xclip at hand.
 class ClipboardDesktop : public ClipboardEnv {
-protected:
+  protected:
     cliptest::Xvfb x;
 
     void SetUp() override {
@@ -124,7 +128,9 @@ TEST_F(ClipboardDesktop, CopyReachesOtherProgramsInUtf8) {
     EXPECT_TRUE(desktop_clipboard_usable());
     copy_lines({"abc"});
     EXPECT_TRUE(desktop_holds("abc")) << "one line, no line end";
-    copy_lines({"Gr\x81\xe1" "e \xb0\xb1", "\tcd", ""});
+    copy_lines({"Gr\x81\xe1"
+                "e \xb0\xb1",
+                "\tcd", ""});
     EXPECT_TRUE(desktop_holds("Gr\u00fc\u00dfe \u2591\u2592\n\tcd\n"));
 }
 
@@ -215,7 +221,8 @@ TEST_F(ClipboardDesktop, TwoClientsStartOneBridge) {
             _exit(0);
         }
     }
-    for (pid_t k : kids) EXPECT_EQ(cliptest::wait_child(k, 10000), 0);
+    for (pid_t k : kids)
+        EXPECT_EQ(cliptest::wait_child(k, 10000), 0);
     EXPECT_EQ(bridges(x.display).size(), 1u);
     // A bridge started by hand ends at once and leaves the first one alone.
     pid_t first = single_bridge();
@@ -240,7 +247,8 @@ TEST_F(ClipboardDesktop, KilledBridgeIsReplaced) {
     ASSERT_TRUE(eventually([&] { return bridges(x.display).empty() && !bridge_serving(); }));
     EventSem stale;
     ASSERT_EQ(open_event_sem(desktop_object_name(BRIDGE_SEM_NAME), stale), 0);
-    for (int i = 0; i < 3; i++) post_event_sem(stale);
+    for (int i = 0; i < 3; i++)
+        post_event_sem(stale);
     close_event_sem(stale);
 
     long long start = now_ms();

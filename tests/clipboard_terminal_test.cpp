@@ -22,7 +22,7 @@ namespace {
 const char* const OSC52_AB_CU = "\x1b]52;c;YWIKY8O8\x07"; // "ab\ncü"
 
 class ClipboardTerminal : public ::testing::Test {
-protected:
+  protected:
     int master = -1, slave = -1;
     std::optional<std::string> oldDisplay = get_env("DISPLAY");
     bool oldPmclip = settings.pmclip;

@@ -10,7 +10,9 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string bytes(const char* s, size_t n) { return std::string(s, n); }
+std::string bytes(const char* s, size_t n) {
+    return std::string(s, n);
+}
 
 } // namespace
 
@@ -51,7 +53,10 @@ TEST(ClipboardText, CodePageBytesBecomeWhatTheScreenShows) {
         {437, "\t", "\t"},
         {437, "\x01\x10\x1e", "\u263a\u25ba\u25b2"},
         {437, "\x7f", "\u2302"},
-        {437, "Gr\x81\xe1" "e", "Gr\u00fc\u00dfe"},
+        {437,
+         "Gr\x81\xe1"
+         "e",
+         "Gr\u00fc\u00dfe"},
         {437, "\xb0\xc9\xcd\xbb", "\u2591\u2554\u2550\u2557"},
         {850, "\x9b\xb5", "\u00f8\u00c1"},
         {850, "\xcd", "\u2550"},
@@ -72,17 +77,17 @@ TEST(ClipboardText, DesktopTextBecomesCodePageBytes) {
         {437, "\u00e9\u00fc\u00df", "\x82\x81\xe1"},
         {437, "\u263a\u2302", "\x01\x7f"},
         {437, "tab\there", "tab\there"},
-        {437, "\x1b[31m", "\x1b[31m"},               // control characters keep their byte
-        {437, bytes("a\0b", 3), "ab"},                // NUL is dropped
-        {437, "\u20ac", "?"},                         // no euro in 437
-        {437, "\U0001F600", "?"},                     // one character, one '?'
-        {437, "\u00c1", "?"},                         // only in 850
+        {437, "\x1b[31m", "\x1b[31m"}, // control characters keep their byte
+        {437, bytes("a\0b", 3), "ab"}, // NUL is dropped
+        {437, "\u20ac", "?"},          // no euro in 437
+        {437, "\U0001F600", "?"},      // one character, one '?'
+        {437, "\u00c1", "?"},          // only in 850
         {850, "\u00c1", "\xb5"},
         {850, "\u00ae", "\xa9"},
-        {437, "\xff", "?"},                           // not UTF-8
-        {437, "a\xc3", "a?"},                         // cut inside a character
-        {437, "\xc0\x80", "??"},                      // overlong NUL
-        {437, "\xed\xa0\x80", "???"},                 // surrogate
+        {437, "\xff", "?"},           // not UTF-8
+        {437, "a\xc3", "a?"},         // cut inside a character
+        {437, "\xc0\x80", "??"},      // overlong NUL
+        {437, "\xed\xa0\x80", "???"}, // surrogate
     };
     for (const Case& c : cases)
         EXPECT_EQ(utf8_to_code_page(c.utf8.data(), c.utf8.size(), c.codepage), c.bytes)
@@ -117,26 +122,25 @@ TEST(ClipboardText, LinesJoinWithoutTrailingLineEnd) {
         std::string text;
     };
     const Case cases[] = {
-        {{}, ""},
-        {{"abc"}, "abc"},
-        {{"ab", "cd"}, "ab\ncd"},
-        {{"", ""}, "\n"},
-        {{"x", "y", ""}, "x\ny\n"},
-        {{"\xb0", "\x81"}, "\u2591\n\u00fc"},
+        {{}, ""},         {{"abc"}, "abc"},           {{"ab", "cd"}, "ab\ncd"},
+        {{"", ""}, "\n"}, {{"x", "y", ""}, "x\ny\n"}, {{"\xb0", "\x81"}, "\u2591\n\u00fc"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> ptrs;
-        for (const std::string& l : c.lines) ptrs.push_back(l.c_str());
+        for (const std::string& l : c.lines)
+            ptrs.push_back(l.c_str());
         EXPECT_EQ(join_clip_lines(ptrs.data(), int32_t(ptrs.size()), 437), c.text);
     }
 }
 
 TEST(ClipboardText, LinesSurviveTheWayThereAndBack) {
     std::string all;
-    for (int b = 1; b < 256; b++) all += char(b);
+    for (int b = 1; b < 256; b++)
+        all += char(b);
     Lines lines = {"first", all, "", "  indented\tand tabbed", "last"};
     std::vector<const char*> ptrs;
-    for (const std::string& l : lines) ptrs.push_back(l.c_str());
+    for (const std::string& l : lines)
+        ptrs.push_back(l.c_str());
     std::string text = join_clip_lines(ptrs.data(), int32_t(ptrs.size()), 437);
     EXPECT_EQ(desktop_text_to_lines(text.data(), text.size(), 437), lines);
 }

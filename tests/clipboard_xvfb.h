@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <semaphore.h>
-#include <sys/mman.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +72,9 @@ inline std::string tool_path(const std::string& name) {
 }
 
 // True when a program of that name can be found along PATH.
-inline bool tool_available(const std::string& name) { return !tool_path(name).empty(); }
+inline bool tool_available(const std::string& name) {
+    return !tool_path(name).empty();
+}
 
 // Output and exit code of a program run on one display.
 struct ToolRun {
@@ -100,7 +102,8 @@ inline ToolRun run_tool(const std::vector<std::string>& argv, const std::string&
         dup2(null, 2);
         setenv("DISPLAY", display.c_str(), 1);
         std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
         execvp(args[0], args.data());
         _exit(127);
@@ -179,7 +182,8 @@ inline std::vector<pid_t> program_pids(const std::string& program, const std::st
         std::ifstream stat(base + "/stat");
         std::string statText((std::istreambuf_iterator<char>(stat)), {});
         size_t paren = statText.rfind(')');
-        if (paren == std::string::npos || paren + 2 >= statText.size() || statText[paren + 2] == 'Z')
+        if (paren == std::string::npos || paren + 2 >= statText.size() ||
+            statText[paren + 2] == 'Z')
             continue;
         std::ifstream env(base + "/environ");
         std::string envText((std::istreambuf_iterator<char>(env)), {});

@@ -52,7 +52,8 @@ TEST_F(ClockHold, ViewerAndEditorKeepTheSettingAndHideTheClock) {
         idle_hook = take_snapshot;
         EXPECT_TRUE(clockSetting) << what;
         EXPECT_NE(savedText.find("\nclock=on\n"), std::string::npos) << what;
-        EXPECT_NE(attr_at(0, columns - 1), settings.colours[COLOUR_CLOCK]) << what << ": clock drawn";
+        EXPECT_NE(attr_at(0, columns - 1), settings.colours[COLOUR_CLOCK])
+            << what << ": clock drawn";
         EXPECT_TRUE(settings.clock) << what;
         close_clock();
     }

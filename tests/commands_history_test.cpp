@@ -136,7 +136,8 @@ std::string read_all(const std::string& path) {
     if (!f) return "<missing>";
     char buf[4096];
     size_t n;
-    while ((n = fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, f)) > 0)
+        text.append(buf, n);
     fclose(f);
     return text;
 }
@@ -166,7 +167,8 @@ TEST_F(KeptHistoryTest, CommandsComeBackInTheNextRun) {
 }
 
 TEST_F(KeptHistoryTest, AtMostTheLast500AreKept) {
-    for (int i = 0; i < 620; i++) history_add(("echo " + std::to_string(i)).c_str());
+    for (int i = 0; i < 620; i++)
+        history_add(("echo " + std::to_string(i)).c_str());
     clear_history();
     load_history();
     ASSERT_EQ(history_count(), HISTORY_SIZE);

@@ -118,10 +118,10 @@ using ExpandTest = CommandsFixture;
 
 // Names that would change a command if they were put in unquoted.
 const char* const hostileNames[] = {
-    "plain.txt",    "two words", "it's",      "say \"hi\"",    "$HOME",       "`id`",  "$(id)",
-    "a;echo pwned", "new\nline", "tab\there", "-rf",           "back\\slash", "star*", "bang!t",
-    "pipe|amp&",    "<in>",      "~user",     "\xe9t\xe9.txt", "#hash",       "{a,b}",
-    "=ls",          "%self",     "a\x1b]2;t\x07",
+    "plain.txt", "two words",    "it's",      "say \"hi\"", "$HOME",         "`id`",
+    "$(id)",     "a;echo pwned", "new\nline", "tab\there",  "-rf",           "back\\slash",
+    "star*",     "bang!t",       "pipe|amp&", "<in>",       "~user",         "\xe9t\xe9.txt",
+    "#hash",     "{a,b}",        "=ls",       "%self",      "a\x1b]2;t\x07",
 };
 
 TEST_F(ExpandTest, HostileNamesReachTheCommandAsTheirOwnBytes) {

@@ -106,13 +106,13 @@ TEST(ConfigurationDialog, CancelRestoresTheExactStringsAndValues) {
         [] {
             EXPECT_TRUE(focused(11));
             ext(KEY_LEFT);
-        }, // and Left before the text comes back
-        [] { key(9); },         // Tab: editor2
-        [] { ext(KEY_UP); },    // back to editor
-        [] { ext(KEY_UP); },    // viewer2
-        [] { ext(KEY_UP); },    // viewer
-        [] { ext(KEY_UP); },    // buttons
-        [] { ext(KEY_UP); },    // pmclip
+        },                   // and Left before the text comes back
+        [] { key(9); },      // Tab: editor2
+        [] { ext(KEY_UP); }, // back to editor
+        [] { ext(KEY_UP); }, // viewer2
+        [] { ext(KEY_UP); }, // viewer
+        [] { ext(KEY_UP); }, // buttons
+        [] { ext(KEY_UP); }, // pmclip
         [] {
             EXPECT_TRUE(focused(18));
             ext(KEY_LEFT);
@@ -440,6 +440,7 @@ TEST(ColourDialog, KindsOfNamesHaveARowOfTheirOwn) {
         key(13);
     });
     EXPECT_EQ(run_colours(steps), 0);
-    EXPECT_EQ(settings.typecolours[TYPE_COLOUR_EXECUTABLE], uint8_t((start & 0xF0) | ((start + 1) & 0x0F)));
+    EXPECT_EQ(settings.typecolours[TYPE_COLOUR_EXECUTABLE],
+              uint8_t((start & 0xF0) | ((start + 1) & 0x0F)));
     settings.typecolours[TYPE_COLOUR_EXECUTABLE] = start;
 }

@@ -436,7 +436,8 @@ TEST(EditorBuffer, PagesOnAScreenOfThreeRowsMoveALineAtATime) {
     EXPECT_EQ(editor.topLine, 0);
     run_editor_command(KEY_PGUP, 0);
     EXPECT_EQ(editor.topLine, 0);
-    for (int i = 0; i < 6; i++) run_editor_command(KEY_PGDN, 0);
+    for (int i = 0; i < 6; i++)
+        run_editor_command(KEY_PGDN, 0);
     EXPECT_GE(editor.topLine, 0);
     EXPECT_LT(editor.topLine, editor.lineCount);
     rows = keptRows;

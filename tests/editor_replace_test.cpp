@@ -18,9 +18,7 @@ namespace {
 struct Answers {
     std::vector<int> list;
     size_t next = 0;
-    int operator()() {
-        return next < list.size() ? list[next++] : REPLACE_STOP;
-    }
+    int operator()() { return next < list.size() ? list[next++] : REPLACE_STOP; }
 };
 
 struct ReplaceCase {
@@ -35,19 +33,55 @@ struct ReplaceCase {
 };
 
 const ReplaceCase replaceCases[] = {
-    {"all, folding case", "cat Cat\nCAT dog", "cat", "dog", {}, {REPLACE_ALL},
-     "dog dog\ndog dog", 3},
-    {"all, matching case", "cat Cat\nCAT cat", "cat", "x", {true, false}, {REPLACE_ALL},
-     "x Cat\nCAT x", 2},
-    {"whole words only", "cat concat cat_1 cat.", "cat", "X", {false, true}, {REPLACE_ALL},
-     "X concat cat_1 X.", 2},
-    {"case and whole words", "Cat cat CAT", "cat", "-", {true, true}, {REPLACE_ALL},
-     "Cat - CAT", 1},
-    {"one, skip, one", "a a a", "a", "bb", {}, {REPLACE_ONE, REPLACE_SKIP, REPLACE_ONE},
-     "bb a bb", 2},
+    {"all, folding case",
+     "cat Cat\nCAT dog",
+     "cat",
+     "dog",
+     {},
+     {REPLACE_ALL},
+     "dog dog\ndog dog",
+     3},
+    {"all, matching case",
+     "cat Cat\nCAT cat",
+     "cat",
+     "x",
+     {true, false},
+     {REPLACE_ALL},
+     "x Cat\nCAT x",
+     2},
+    {"whole words only",
+     "cat concat cat_1 cat.",
+     "cat",
+     "X",
+     {false, true},
+     {REPLACE_ALL},
+     "X concat cat_1 X.",
+     2},
+    {"case and whole words",
+     "Cat cat CAT",
+     "cat",
+     "-",
+     {true, true},
+     {REPLACE_ALL},
+     "Cat - CAT",
+     1},
+    {"one, skip, one",
+     "a a a",
+     "a",
+     "bb",
+     {},
+     {REPLACE_ONE, REPLACE_SKIP, REPLACE_ONE},
+     "bb a bb",
+     2},
     {"stop after one", "a a a", "a", "b", {}, {REPLACE_ONE, REPLACE_STOP}, "b a a", 1},
-    {"replacement holding the text is not searched again", "aa", "a", "aa", {}, {REPLACE_ALL},
-     "aaaa", 2},
+    {"replacement holding the text is not searched again",
+     "aa",
+     "a",
+     "aa",
+     {},
+     {REPLACE_ALL},
+     "aaaa",
+     2},
     {"empty replacement deletes", "x--y--z", "--", "", {}, {REPLACE_ALL}, "xyz", 2},
     {"no match", "abc", "zz", "y", {}, {REPLACE_ALL}, "abc", 0},
     {"one then all", "q q q q", "q", "r", {}, {REPLACE_SKIP, REPLACE_ALL}, "q r r r", 3},
@@ -96,7 +130,8 @@ TEST(EditorReplace, ALineThatWouldGrowTooLongStopsTheReplacing) {
     open_on("ab\n" + longLine.substr(0, 10) + "b" + longLine.substr(10));
     bool tooLong = false;
     undo_command_start(UNDO_OTHER);
-    int32_t n = replace_matches("b", "xyz", SearchOptions{}, [] { return int(REPLACE_ALL); }, tooLong);
+    int32_t n = replace_matches(
+        "b", "xyz", SearchOptions{}, [] { return int(REPLACE_ALL); }, tooLong);
     EXPECT_EQ(n, 1);
     EXPECT_TRUE(tooLong);
     EXPECT_EQ(std::string(line_text(0)), "axyz");
@@ -111,7 +146,8 @@ TEST(EditorReplace, ReplaceAllOverManyLinesUndoesAndRedoesAsOneStep) {
     type("typed");
     undo_command_start(UNDO_OTHER);
     bool tooLong = false;
-    EXPECT_EQ(replace_matches("old", "new", SearchOptions{}, [] { return int(REPLACE_ALL); }, tooLong),
+    EXPECT_EQ(replace_matches(
+                  "old", "new", SearchOptions{}, [] { return int(REPLACE_ALL); }, tooLong),
               994); // from the cursor on: lines 3..499 twice each
     std::string replaced = text();
     press(ED_CTRL_Z);
@@ -132,8 +168,8 @@ TEST(EditorGoto, LineNumbersAreClampedToTheText) {
         const char* text;
         bool ok;
         int32_t line;
-    } cases[] = {{"3", true, 2}, {" 1 ", true, 0}, {"99", true, 3}, {"0", true, 0},
-                 {"x", false, 0}, {"", false, 0}, {"2a", false, 0}};
+    } cases[] = {{"3", true, 2},  {" 1 ", true, 0}, {"99", true, 3}, {"0", true, 0},
+                 {"x", false, 0}, {"", false, 0},   {"2a", false, 0}};
     for (const Case& c : cases) {
         int64_t n = 0;
         ASSERT_EQ(parse_line_number(c.text, n), c.ok) << c.text;

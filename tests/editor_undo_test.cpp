@@ -55,7 +55,10 @@ const UndoCase undoCases[] = {
      "a|bc\nxyz\nlast",
      {SHIFT_DOWN, {KEY_F4}, {KEY_DOWN}, {KEY_END}, {KEY_F6}, {KEY_F6}},
      3},
-    {"paste over a block", "ab|cd", {{KEY_LEFT, SHIFT}, {KEY_F5}, {KEY_END}, {KEY_LEFT, SHIFT}, {KEY_F6}}, 1},
+    {"paste over a block",
+     "ab|cd",
+     {{KEY_LEFT, SHIFT}, {KEY_F5}, {KEY_END}, {KEY_LEFT, SHIFT}, {KEY_F6}},
+     1},
     {"enter with auto-indent", "\tfoo|bar", {{ED_ALT_I}, {13}, {13}}, 2},
     {"tabs and quoted keys", "a|b", {{'\t'}, {17}, {27}}, 1},
 };

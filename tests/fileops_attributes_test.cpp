@@ -50,9 +50,9 @@ TEST(AttributeDialog, SingleFileCheckBoxes) {
     EXPECT_EQ(attribute_mark(d, 3, 0), 'X');
     attribute_dialog_key(d, KEY_RIGHT); // no Clear column here
     EXPECT_EQ(d.column, 0);
-    attribute_dialog_key(d, ' ');       // Read Only off
+    attribute_dialog_key(d, ' '); // Read Only off
     d.row = 1;
-    attribute_dialog_key(d, ' ');       // Archive on
+    attribute_dialog_key(d, ' '); // Archive on
     EXPECT_EQ(new_attribute_word(d, ATTR_READONLY | ATTR_SYSTEM | ATTR_DIRECTORY),
               ATTR_ARCHIVE | ATTR_SYSTEM | ATTR_DIRECTORY);
 }
@@ -62,7 +62,8 @@ TEST(AttributeDialog, PermissionBitsOfOneFile) {
     EXPECT_EQ(permission_text(d, 0), "rw-");
     EXPECT_EQ(permission_text(d, 2), "r--");
     d.row = PERMISSION_ROW;
-    for (KeyCode k : std::initializer_list<KeyCode>{KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, ' ', KEY_DOWN, KEY_LEFT, ' '})
+    for (KeyCode k : std::initializer_list<KeyCode>{KEY_RIGHT, KEY_RIGHT, KEY_RIGHT, ' ', KEY_DOWN,
+                                                    KEY_LEFT, ' '})
         attribute_dialog_key(d, k);
     EXPECT_EQ(permission_text(d, 0), "rwx");
     EXPECT_EQ(permission_text(d, 1), "rw-");

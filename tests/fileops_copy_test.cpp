@@ -16,7 +16,8 @@ struct CopyTest : TempDirTest {
 
 TEST_F(CopyTest, FileKeepsDataModeTimesAndXattrs) {
     std::string data(200000, 'q');
-    for (size_t i = 0; i < data.size(); i++) data[i] = char(i * 7);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = char(i * 7);
     write_file(tmp / "src.bin", data, 0640);
     bool xattrs = has_user_xattrs(tmp.path());
     if (xattrs) {
@@ -181,8 +182,8 @@ TEST_F(CopyTest, CopyOntoItselfIsRefusedByEveryName) {
     set_drive_table({{'C', "/", false}, {'D', tmp.path(), false}});
     const std::pair<std::string, std::string> cases[] = {
         {P("f.txt"), P("f.txt")},
-        {P("f.txt"), "D:\\f.txt"},       // another drive over the same directory
-        {P("f.txt"), P("alias/f.txt")},  // through a link to the directory
+        {P("f.txt"), "D:\\f.txt"},      // another drive over the same directory
+        {P("f.txt"), P("alias/f.txt")}, // through a link to the directory
         {P("d"), P("d")},
     };
     for (const auto& [source, target] : cases) {

@@ -44,7 +44,7 @@ TEST_F(DeleteTest, ReadOnlyQuestionAnswers) {
         bool gone, all;
     };
     const Case cases[] = {
-        {{'y'}, 1, true, false},  {{'a'}, 1, true, true},  {{'s'}, 0, false, false},
+        {{'y'}, 1, true, false},  {{'a'}, 1, true, true},   {{'s'}, 0, false, false},
         {{'n'}, 0, false, false}, {{27}, -1, false, false}, {{'?', 'y'}, 1, true, false},
     };
     for (const Case& c : cases) {
@@ -112,7 +112,8 @@ TEST_F(DeleteTest, TreeQuestionAndItsSettings) {
 
 TEST_F(DeleteTest, EscStopsTheTreeAndLeavesTheRest) {
     mkdir((tmp / "t").c_str(), 0755);
-    for (int i = 0; i < 50; i++) write_file(tmp / ("t/f" + std::to_string(i)), "x");
+    for (int i = 0; i < 50; i++)
+        write_file(tmp / ("t/f" + std::to_string(i)), "x");
     int polls = 0;
     script.stop = [&] { return ++polls > 10; };
     EXPECT_EQ(delete_directory(P("t"), script.ui), 0);
@@ -152,7 +153,8 @@ TEST_F(DeleteTest, ReadOnlyFilesInATreeAreAskedAbout) {
         for (const char* name : {"t\\plain", "t\\s\\plain2"})
             EXPECT_NE(std::find(ui.deleting.begin(), ui.deleting.end(), P(name)), ui.deleting.end())
                 << name;
-        std::system(("chmod -R u+w '" + (tmp / "t") + "' 2>/dev/null; rm -rf '" + (tmp / "t") + "'").c_str());
+        std::system(("chmod -R u+w '" + (tmp / "t") + "' 2>/dev/null; rm -rf '" + (tmp / "t") + "'")
+                        .c_str());
     }
 }
 
@@ -196,9 +198,7 @@ TEST_F(DeleteTest, OtherErrorsOfferRetrySkipCancel) {
     EXPECT_EQ(delete_file(P("f"), DELETE_SINGLE, script.ui), 0);
     EXPECT_EQ(tries, 3);
     script.answers["Access Denied"] = {'r'};
-    script.onAsk = [&](const Asked&) {
-        std::system(("chattr -i '" + (tmp / "f") + "'").c_str());
-    };
+    script.onAsk = [&](const Asked&) { std::system(("chattr -i '" + (tmp / "f") + "'").c_str()); };
     EXPECT_EQ(delete_file(P("f"), DELETE_SINGLE, script.ui), 1);
     EXPECT_FALSE(exists(tmp / "f"));
 }

@@ -88,11 +88,9 @@ TEST_F(DescriptionFiles, HostNamesAreStoredWithTheirOwnBytes) {
     // Program paths carry a host backslash as "/".
     std::string dir = program(tmp.path()) + "\\";
     copy_description(dir + "a/b\tc", dir + "x/y z", &d);
-    EXPECT_EQ(read_file(tmp / "descript.ion"),
-              "\"a\\b\tc\" odd one\r\n\"x\\y z\" odd one\r\n");
+    EXPECT_EQ(read_file(tmp / "descript.ion"), "\"a\\b\tc\" odd one\r\n\"x\\y z\" odd one\r\n");
     copy_description(dir + "a/b\tc", dir + "line\nbreak", &d);
-    EXPECT_EQ(read_file(tmp / "descript.ion"),
-              "\"a\\b\tc\" odd one\r\n\"x\\y z\" odd one\r\n");
+    EXPECT_EQ(read_file(tmp / "descript.ion"), "\"a\\b\tc\" odd one\r\n\"x\\y z\" odd one\r\n");
 }
 
 TEST_F(DescriptionFiles, NoStreamNoCopyAndMissingFileIsQuiet) {

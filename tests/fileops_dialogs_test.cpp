@@ -17,13 +17,15 @@ std::string row_chars(int row, int col, int n) {
     std::vector<Cell> cells(static_cast<size_t>(n));
     term_read_cells(row, col, cells.data(), n);
     std::string s;
-    for (Cell c : cells) s += char(cell_char(c));
+    for (Cell c : cells)
+        s += char(cell_char(c));
     return s;
 }
 
 std::vector<Cell> snapshot() {
     std::vector<Cell> all(25 * 80);
-    for (int r = 0; r < 25; r++) term_read_cells(r, 0, &all[size_t(r) * 80], 80);
+    for (int r = 0; r < 25; r++)
+        term_read_cells(r, 0, &all[size_t(r) * 80], 80);
     return all;
 }
 
@@ -126,7 +128,8 @@ TEST_F(DialogTest, NamesInTheCommandsDirectoryAreShownAsThePanelShowsThem) {
         {"E:\\dst\\a.txt", "E:\\dst\\a.txt"},
         {"Delete anyway?", "Delete anyway?"},
     };
-    for (const Case& c : cases) EXPECT_EQ(name_shown(c.full), c.shown) << c.full;
+    for (const Case& c : cases)
+        EXPECT_EQ(name_shown(c.full), c.shown) << c.full;
     // The copy window sizes itself on what it shows: 50 columns, 54 wide.
     const FileOpUi& ui = dialog_ui();
     ui.begin_item(ui.context, "Moving", "D:\\src\\editor.exe",

@@ -35,7 +35,8 @@ std::string in_child(const std::function<std::string()>& body) {
     std::string message;
     char buf[512];
     ssize_t n;
-    while ((n = read(fds[0], buf, sizeof buf)) > 0) message.append(buf, size_t(n));
+    while ((n = read(fds[0], buf, sizeof buf)) > 0)
+        message.append(buf, size_t(n));
     close(fds[0]);
     int status = 0;
     waitpid(pid, &status, 0);
@@ -55,9 +56,9 @@ std::string mount_small(const std::string& dir, const char* size) {
     return "";
 }
 
-#define CHECK(cond)                                                                            \
-    do {                                                                                       \
-        if (!(cond)) return std::string("line ") + std::to_string(__LINE__) + ": " #cond;      \
+#define CHECK(cond)                                                                                \
+    do {                                                                                           \
+        if (!(cond)) return std::string("line ") + std::to_string(__LINE__) + ": " #cond;          \
     } while (0)
 
 void expect_ok(const std::string& message) {
@@ -197,7 +198,8 @@ void move_and_kill(const std::string& source, const std::string& target,
             if (!stopHere(++calls, copied)) return;
             char c = 'k';
             (void)!write(fds[1], &c, 1);
-            for (;;) pause();
+            for (;;)
+                pause();
         };
         ScriptedUi ui;
         ui.onProgress = [&](const CopyProgress& p) { hook(&p); };
@@ -225,13 +227,15 @@ struct KillTest : FaultTest {
     void SetUp() override {
         FaultTest::SetUp();
         other = on_other_file_system(tmp);
-        if (!other) GTEST_SKIP() << "no second file system at /dev/shm: a move there would be a rename";
+        if (!other)
+            GTEST_SKIP() << "no second file system at /dev/shm: a move there would be a rename";
     }
 };
 
 TEST_F(KillTest, KilledMoveOfABigFileLosesNoByte) {
     std::string data(48 << 20, 0);
-    for (size_t i = 0; i < data.size(); i++) data[i] = char((i * 2654435761u) >> 13);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = char((i * 2654435761u) >> 13);
     write_file(tmp / "big", data);
     std::string target = *other / "big";
     // Killed once more than 8 MB are copied.
@@ -256,7 +260,8 @@ TEST_F(KillTest, TreeMoveKilledAtAnyMomentKeepsEveryFileWhole) {
         mkdir(src.c_str(), 0755);
         mkdir((src + "/sub").c_str(), 0755);
         for (int i = 0; i < files; i++)
-            write_file(src + (i % 2 ? "/sub/f" : "/f") + std::to_string(i), std::string(3000 + i, char('a' + i % 26)));
+            write_file(src + (i % 2 ? "/sub/f" : "/f") + std::to_string(i),
+                       std::string(3000 + i, char('a' + i % 26)));
         move_and_kill(program(src), program(dst),
                       [&](int calls, const CopyProgress*) { return calls == stopAt; });
         for (int i = 0; i < files; i++) {

@@ -39,7 +39,7 @@ std::string describe_all(const std::string& root) {
     std::string out;
     std::map<std::pair<dev_t, ino_t>, std::string> firstName;
     std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& host,
-                                                                            const std::string& rel) {
+                                                                           const std::string& rel) {
         for (const std::string& n : names_in(host)) {
             std::string p = host + "/" + n, r = rel + "/" + n;
             struct stat st;
@@ -49,8 +49,8 @@ std::string describe_all(const std::string& root) {
                      unsigned(st.st_uid), unsigned(st.st_gid));
             std::string s = line;
             if (S_ISREG(st.st_mode))
-                s += " size=" + std::to_string(st.st_size) + " data=" +
-                     std::to_string(std::hash<std::string>()(read_file(p)));
+                s += " size=" + std::to_string(st.st_size) +
+                     " data=" + std::to_string(std::hash<std::string>()(read_file(p)));
             if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
                 s += " dev=" + std::to_string(major(st.st_rdev)) + "," +
                      std::to_string(minor(st.st_rdev));
@@ -99,8 +99,11 @@ std::string acl_value() {
     struct Entry {
         uint16_t tag, perm;
         uint32_t id;
-    } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, 1234}, {0x04, 4, 0xFFFFFFFF},
-                   {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+    } entries[] = {{0x01, 6, 0xFFFFFFFF},
+                   {0x02, 4, 1234},
+                   {0x04, 4, 0xFFFFFFFF},
+                   {0x10, 4, 0xFFFFFFFF},
+                   {0x20, 0, 0xFFFFFFFF}};
     uint32_t version = 2;
     std::string v(reinterpret_cast<const char*>(&version), 4);
     v.append(reinterpret_cast<const char*>(entries), sizeof entries);
@@ -190,7 +193,7 @@ TEST_F(FidelityTest, WhatCannotBeKeptIsReportedOncePerOperation) {
         ScriptedUi ui;
         int rc = copy_one(srcP, dstP, 1, 1, nullptr, nullptr, ui.ui);
         if (rc != 1) _exit(rc >= 0 && rc < 100 ? 100 + rc : 11); // 1: the device node was left
-        if (!ui.asked.empty()) _exit(12); // nothing asked on the way
+        if (!ui.asked.empty()) _exit(12);                        // nothing asked on the way
         if (losses_noted() != (LOSS_OWNER | LOSS_DEVICE)) _exit(13);
         report_not_kept(ui.ui);
         report_not_kept(ui.ui); // the notes went with the first report

@@ -64,7 +64,8 @@ inline std::string read_file(const std::string& path) {
     std::string out;
     char buf[65536];
     ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) out.append(buf, size_t(n));
+    while ((n = read(fd, buf, sizeof buf)) > 0)
+        out.append(buf, size_t(n));
     close(fd);
     return out;
 }
@@ -108,47 +109,50 @@ inline std::vector<std::string> names_in(const std::string& dir) {
 // link text, mtime, user xattrs. Two trees copied faithfully give equal texts.
 inline std::string describe_tree(const std::string& root, bool withTimes = true) {
     std::string out;
-    std::function<void(const std::string&, const std::string&)> walk =
-        [&](const std::string& host, const std::string& rel) {
-            for (const std::string& n : names_in(host)) {
-                std::string p = host + "/" + n, r = rel + "/" + n;
-                struct stat st;
-                lstat(p.c_str(), &st);
-                char line[512];
-                std::string kind = S_ISDIR(st.st_mode) ? "d" : S_ISLNK(st.st_mode) ? "l" :
-                                   S_ISREG(st.st_mode) ? "f" : "s";
-                std::string extra;
-                if (S_ISLNK(st.st_mode)) {
-                    char target[PATH_MAX];
-                    ssize_t k = readlink(p.c_str(), target, sizeof target);
-                    extra = "->" + std::string(target, size_t(k > 0 ? k : 0));
-                } else if (S_ISREG(st.st_mode)) {
-                    extra = "size=" + std::to_string(st.st_size) + " data=" +
-                            std::to_string(std::hash<std::string>()(read_file(p)));
-                }
-                if (!S_ISLNK(st.st_mode)) {
-                    char list[4096];
-                    ssize_t k = llistxattr(p.c_str(), list, sizeof list);
-                    std::vector<std::string> xs;
-                    for (ssize_t i = 0; i < k;) {
-                        std::string x(list + i);
-                        i += ssize_t(x.size()) + 1;
-                        if (x.rfind("user.", 0) == 0) xs.push_back(x + "=" + xattr(p, x.c_str()));
-                    }
-                    std::sort(xs.begin(), xs.end());
-                    for (auto& x : xs) extra += " " + x;
-                }
-                snprintf(line, sizeof line, "%s %s %04o", kind.c_str(), r.c_str(),
-                         unsigned(S_ISLNK(st.st_mode) ? 0 : st.st_mode & 07777));
-                out += line;
-                out += " " + extra;
-                if (withTimes && !S_ISLNK(st.st_mode))
-                    out += " mtime=" + std::to_string(st.st_mtim.tv_sec) + "." +
-                           std::to_string(st.st_mtim.tv_nsec);
-                out += "\n";
-                if (S_ISDIR(st.st_mode)) walk(p, r);
+    std::function<void(const std::string&, const std::string&)> walk = [&](const std::string& host,
+                                                                           const std::string& rel) {
+        for (const std::string& n : names_in(host)) {
+            std::string p = host + "/" + n, r = rel + "/" + n;
+            struct stat st;
+            lstat(p.c_str(), &st);
+            char line[512];
+            std::string kind = S_ISDIR(st.st_mode)   ? "d"
+                               : S_ISLNK(st.st_mode) ? "l"
+                               : S_ISREG(st.st_mode) ? "f"
+                                                     : "s";
+            std::string extra;
+            if (S_ISLNK(st.st_mode)) {
+                char target[PATH_MAX];
+                ssize_t k = readlink(p.c_str(), target, sizeof target);
+                extra = "->" + std::string(target, size_t(k > 0 ? k : 0));
+            } else if (S_ISREG(st.st_mode)) {
+                extra = "size=" + std::to_string(st.st_size) +
+                        " data=" + std::to_string(std::hash<std::string>()(read_file(p)));
             }
-        };
+            if (!S_ISLNK(st.st_mode)) {
+                char list[4096];
+                ssize_t k = llistxattr(p.c_str(), list, sizeof list);
+                std::vector<std::string> xs;
+                for (ssize_t i = 0; i < k;) {
+                    std::string x(list + i);
+                    i += ssize_t(x.size()) + 1;
+                    if (x.rfind("user.", 0) == 0) xs.push_back(x + "=" + xattr(p, x.c_str()));
+                }
+                std::sort(xs.begin(), xs.end());
+                for (auto& x : xs)
+                    extra += " " + x;
+            }
+            snprintf(line, sizeof line, "%s %s %04o", kind.c_str(), r.c_str(),
+                     unsigned(S_ISLNK(st.st_mode) ? 0 : st.st_mode & 07777));
+            out += line;
+            out += " " + extra;
+            if (withTimes && !S_ISLNK(st.st_mode))
+                out += " mtime=" + std::to_string(st.st_mtim.tv_sec) + "." +
+                       std::to_string(st.st_mtim.tv_nsec);
+            out += "\n";
+            if (S_ISDIR(st.st_mode)) walk(p, r);
+        }
+    };
     walk(root, "");
     return out;
 }
@@ -156,7 +160,8 @@ inline std::string describe_tree(const std::string& root, bool withTimes = true)
 // The program path of a host path with drive C: over "/".
 inline std::string program(const std::string& host) {
     std::string s = "C:";
-    for (char c : host) s += c == '/' ? '\\' : c;
+    for (char c : host)
+        s += c == '/' ? '\\' : c;
     return s;
 }
 
@@ -231,7 +236,8 @@ struct ScriptedUi {
 
     int count(const std::string& line1) const {
         int n = 0;
-        for (const Asked& a : asked) n += a.line1 == line1;
+        for (const Asked& a : asked)
+            n += a.line1 == line1;
         return n;
     }
 };

@@ -25,7 +25,8 @@ struct CrossMoveTest : MoveTest {
     void SetUp() override {
         MoveTest::SetUp();
         other = on_other_file_system(tmp);
-        if (!other) GTEST_SKIP() << "no second file system at /dev/shm: cross-device moves not tested";
+        if (!other)
+            GTEST_SKIP() << "no second file system at /dev/shm: cross-device moves not tested";
     }
     std::string O(const std::string& rel) { return program(*other / rel); }
 };
@@ -155,7 +156,8 @@ TEST_F(CrossMoveTest, SourceChangedDuringTheCopyStays) {
 
 TEST_F(CrossMoveTest, NothingIsLostWhenTheSourceGrowsDuringATreeMove) {
     mkdir((tmp / "t").c_str(), 0755);
-    for (int i = 0; i < 20; i++) write_file(tmp / ("t/f" + std::to_string(i)), std::string(1000, char('a' + i)));
+    for (int i = 0; i < 20; i++)
+        write_file(tmp / ("t/f" + std::to_string(i)), std::string(1000, char('a' + i)));
     int calls = 0;
     script.onProgress = [&](const CopyProgress&) {
         if (++calls == 30) write_file(tmp / "t/late", "arrived late");
@@ -202,14 +204,16 @@ TEST_F(CrossMoveTest, SourcesGoOnlyWhenTheirCopiesAreWholeUnderTheirNames) {
         {"t/1", std::string(300000, '1')},
         {"t/s/2", "two"},
     };
-    for (const auto& [rel, data] : files) write_file(tmp / rel, data);
+    for (const auto& [rel, data] : files)
+        write_file(tmp / rel, data);
     std::vector<std::string> checked;
     beforeDeleting = [&](const std::string& name) {
         std::string rel = name.substr(P("").size());
         std::replace(rel.begin(), rel.end(), '\\', '/');
         auto it = files.find(rel);
         if (it == files.end()) return;
-        EXPECT_EQ(read_file(*other / rel), it->second) << rel << " removed before its copy was whole";
+        EXPECT_EQ(read_file(*other / rel), it->second)
+            << rel << " removed before its copy was whole";
         std::string target = *other / rel;
         for (const std::string& n : names_in(target.substr(0, target.rfind('/'))))
             EXPECT_EQ(n.find("dk-part"), std::string::npos) << n;
@@ -226,7 +230,8 @@ TEST_F(CrossMoveTest, SourcesGoOnlyWhenTheirCopiesAreWholeUnderTheirNames) {
     beforeDeleting = nullptr;
     std::sort(checked.begin(), checked.end());
     EXPECT_EQ(checked, (std::vector<std::string>{"f", "t/1", "t/s/2"}));
-    for (const auto& [rel, data] : files) EXPECT_EQ(read_file(*other / rel), data) << rel;
+    for (const auto& [rel, data] : files)
+        EXPECT_EQ(read_file(*other / rel), data) << rel;
 }
 
 } // namespace

@@ -43,8 +43,12 @@ TEST(ProgressFigures, SizesAndTimesAsShown) {
     struct SizeCase {
         uint64_t bytes;
         const char* shown;
-    } sizes[] = {{0, "0 B"},           {999, "999 B"},          {1000, "1.0 KB"},
-                 {1536, "1.5 KB"},     {200 << 10, "200 KB"}, {uint64_t(5) << 30, "5.0 GB"},
+    } sizes[] = {{0, "0 B"},
+                 {999, "999 B"},
+                 {1000, "1.0 KB"},
+                 {1536, "1.5 KB"},
+                 {200 << 10, "200 KB"},
+                 {uint64_t(5) << 30, "5.0 GB"},
                  {uint64_t(700) << 20, "700 MB"}};
     for (const SizeCase& c : sizes)
         EXPECT_EQ(short_size(c.bytes), c.shown) << c.bytes;
@@ -61,7 +65,8 @@ TEST_F(ProgressTest, AThrottledCopyShowsItsRateTimeLeftAndFiles) {
     for (const char* dir : {"src", "src/a", "src/b"})
         ASSERT_EQ(mkdir((tmp / dir).c_str(), 0755), 0);
     for (int i = 0; i < 12; i++)
-        write_file(tmp / (i < 6 ? "src/a/f" : "src/b/f") + std::to_string(i), std::string(1 << 20, 'x'));
+        write_file(tmp / (i < 6 ? "src/a/f" : "src/b/f") + std::to_string(i),
+                   std::string(1 << 20, 'x'));
     CopyProgress progress;
     progress.total = 12 << 20;
     progress.filesTotal = 12;
@@ -110,7 +115,8 @@ TEST_F(ProgressTest, TheOverwriteQuestionIsGivenBothFiles) {
     CopyProgress progress;
     progress.total = 1234567;
     EXPECT_EQ(copy_one(P("new.txt"), P("old.txt"), 1, 1, &progress, nullptr, script.ui),
-              ERR_ACCESS_DENIED) << "skipped";
+              ERR_ACCESS_DENIED)
+        << "skipped";
     EXPECT_EQ(overwriteAsked, std::vector<std::string>{P("new.txt") + "|" + P("old.txt")});
     EXPECT_EQ(read_file(tmp / "old.txt"), "old");
     // The lines of the question: sizes, and times that tell the two apart.
@@ -120,5 +126,6 @@ TEST_F(ProgressTest, TheOverwriteQuestionIsGivenBothFiles) {
     EXPECT_NE(newLine.find(" 1,234,567 bytes  "), std::string::npos) << newLine;
     EXPECT_NE(oldLine.find(" 3 bytes  "), std::string::npos) << oldLine;
     EXPECT_NE(newLine.substr(newLine.find("bytes")), oldLine.substr(oldLine.find("bytes")));
-    EXPECT_NE(overwrite_file_line("New:", P("missing")).find("(cannot be read)"), std::string::npos);
+    EXPECT_NE(overwrite_file_line("New:", P("missing")).find("(cannot be read)"),
+              std::string::npos);
 }

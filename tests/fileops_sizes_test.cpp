@@ -37,7 +37,8 @@ TEST_F(SizeTest, SumsBeyondFourGigabytesWithoutFollowingLinks) {
 
 TEST_F(SizeTest, StoppingKeepsTheOldSize) {
     mkdir((tmp / "d").c_str(), 0755);
-    for (int i = 0; i < 5; i++) mkdir((tmp / ("d/s" + std::to_string(i))).c_str(), 0755);
+    for (int i = 0; i < 5; i++)
+        mkdir((tmp / ("d/s" + std::to_string(i))).c_str(), 0755);
     SizeWalk walk;
     int visits = 0;
     walk.context = &visits;
@@ -99,8 +100,12 @@ TEST(ProgressBar, FilledCells) {
         int width, filled;
     };
     const Case cases[] = {
-        {0, 100, 40, 0},       {50, 100, 40, 20},   {99, 100, 40, 39},
-        {100, 100, 40, 40},    {150, 100, 40, 40},  {5, 0, 40, 0},
+        {0, 100, 40, 0},
+        {50, 100, 40, 20},
+        {99, 100, 40, 39},
+        {100, 100, 40, 40},
+        {150, 100, 40, 40},
+        {5, 0, 40, 0},
         {uint64_t(3) << 32, uint64_t(4) << 32, 40, 30},
     };
     for (const Case& c : cases)

@@ -41,7 +41,7 @@ TEST_F(ResolveTarget, Table) {
         std::string source, text, expected;
     };
     const Case cases[] = {
-        {P("a.txt"), P("dir"), P("dir\\a.txt")},        // an existing directory takes the name
+        {P("a.txt"), P("dir"), P("dir\\a.txt")}, // an existing directory takes the name
         {P("a.txt"), P("dir\\"), P("dir\\a.txt")},
         {P("a.txt"), P("new\\"), P("new\\a.txt")},      // a trailing slash means a directory
         {P("a.txt"), P("newname"), P("newname")},       // otherwise a new name

@@ -36,7 +36,8 @@ struct TreeUpkeep : TempDirTest {
         mkdir((tmp / "b").c_str(), 0755);
     }
     void TearDown() override {
-        for (int i = 0; i < 2; i++) release_panel_tree(panels[i]);
+        for (int i = 0; i < 2; i++)
+            release_panel_tree(panels[i]);
         set_setting_string(settings.treedir, savedTreedir.c_str());
         TempDirTest::TearDown();
     }

@@ -188,7 +188,8 @@ TEST(HelpSource, ParsesTopicsAndRejectsBadInput) {
 TEST(HelpSource, NulCharactersAreRejected) {
     const std::string sources[] = {
         std::string("@topic 1\nab\0cd\n@topic 30000\nend\n", 32),
-        "@topic 1\nab\xC0\x80" "cd\n@topic 30000\nend\n", // NUL written in two bytes
+        "@topic 1\nab\xC0\x80"
+        "cd\n@topic 30000\nend\n", // NUL written in two bytes
     };
     for (const std::string& source : sources) {
         std::string text, err;

@@ -578,7 +578,9 @@ TEST_F(IniTest, SortModesAreWrittenByTheirNames) {
     struct Case {
         int32_t mode;
         const char* line;
-    } cases[] = {{0, "leftsort=name\n"}, {4, "leftsort=unsorted\n"}, {8, "leftsort=rsize\n"},
+    } cases[] = {{0, "leftsort=name\n"},
+                 {4, "leftsort=unsorted\n"},
+                 {8, "leftsort=rsize\n"},
                  {9, "leftsort=unsorted\n"}}; // reversed unsorted stays unsorted
     for (const Case& c : cases) {
         settings.leftsort = c.mode;

@@ -8,12 +8,13 @@ using namespace uitest;
 // Found by the key storm: below 10 columns the gaps between labels started
 // at column -1 (out of the row's bounds).
 TEST(KeyBar, NarrowScreensKeepTheBarInTheRow) {
-    static const char* const labels[10] = {"1Help", "2Menu", "3View", "4Edit", "5Copy",
+    static const char* const labels[10] = {"1Help", "2Menu",  "3View",   "4Edit",   "5Copy",
                                            "6Move", "7Mkdir", "8Delete", "9PullDn", "10Quit"};
     for (int width : {1, 5, 9, 10, 11, 80}) {
         Screen screen(3, width);
         draw_key_bar(1, 3, labels);
-        uint8_t bar = settings.colours[COLOUR_MENU_BAR], cmd = settings.colours[COLOUR_COMMAND_LINE];
+        uint8_t bar = settings.colours[COLOUR_MENU_BAR],
+                cmd = settings.colours[COLOUR_COMMAND_LINE];
         std::vector<Cell> row(static_cast<size_t>(width));
         term_read_cells(2, 0, row.data(), width);
         for (int c = 0; c < width; c++)

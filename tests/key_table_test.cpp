@@ -37,7 +37,8 @@ TEST(KeyTable, EachKeyHasOneUnconditionalRowAtMost) {
     for (KeyCode k = 0; k < 2500; k++) {
         int unconditional = 0;
         for (size_t i = 0; i < keyCommandCount; i++)
-            if (k >= keyCommands[i].first && k <= keyCommands[i].last && keyCommands[i].needs == NEEDS_NOTHING)
+            if (k >= keyCommands[i].first && k <= keyCommands[i].last &&
+                keyCommands[i].needs == NEEDS_NOTHING)
                 unconditional++;
         EXPECT_LE(unconditional, 1) << "key " << k;
     }
@@ -48,8 +49,8 @@ TEST(KeyTable, RowsFollowTheState) {
     allocate_panels();
     struct Case {
         const char* what;
-        bool showing;  // both panels on (else both off)
-        int type;      // of the active (left) panel
+        bool showing; // both panels on (else both off)
+        int type;     // of the active (left) panel
         int style;
         bool grey;
         const char* line; // the command line, the cursor at its end
@@ -58,31 +59,46 @@ TEST(KeyTable, RowsFollowTheState) {
         bool known;
     };
     const Case cases[] = {
-        {"Up, panels off: history", false, TYPE_FILES, STYLE_FULL, false, "", KEY_UP, keys::recall_older, true},
+        {"Up, panels off: history", false, TYPE_FILES, STYLE_FULL, false, "", KEY_UP,
+         keys::recall_older, true},
         {"Up: cursor", true, TYPE_FILES, STYLE_FULL, false, "", KEY_UP, keys::cursor_up, true},
-        {"Home, panels off: line start", false, TYPE_FILES, STYLE_FULL, false, "", KEY_HOME, keys::line_home, true},
-        {"Home: first entry", true, TYPE_FILES, STYLE_FULL, false, "", KEY_HOME, keys::first_entry, true},
-        {"Left, brief: column", true, TYPE_FILES, STYLE_BRIEF, false, "", KEY_LEFT, keys::column_left, true},
-        {"Left, full: line", true, TYPE_FILES, STYLE_FULL, false, "", KEY_LEFT, keys::line_left, true},
-        {"Left, panels off: line", false, TYPE_FILES, STYLE_BRIEF, false, "", KEY_LEFT, keys::line_left, true},
-        {"F5, panels off: nothing", false, TYPE_FILES, STYLE_FULL, false, "", KEY_F5, nullptr, true},
+        {"Home, panels off: line start", false, TYPE_FILES, STYLE_FULL, false, "", KEY_HOME,
+         keys::line_home, true},
+        {"Home: first entry", true, TYPE_FILES, STYLE_FULL, false, "", KEY_HOME, keys::first_entry,
+         true},
+        {"Left, brief: column", true, TYPE_FILES, STYLE_BRIEF, false, "", KEY_LEFT,
+         keys::column_left, true},
+        {"Left, full: line", true, TYPE_FILES, STYLE_FULL, false, "", KEY_LEFT, keys::line_left,
+         true},
+        {"Left, panels off: line", false, TYPE_FILES, STYLE_BRIEF, false, "", KEY_LEFT,
+         keys::line_left, true},
+        {"F5, panels off: nothing", false, TYPE_FILES, STYLE_FULL, false, "", KEY_F5, nullptr,
+         true},
         {"F5, info panel: nothing", true, TYPE_INFO, STYLE_FULL, false, "", KEY_F5, nullptr, true},
         {"F5: copy", true, TYPE_FILES, STYLE_FULL, false, "", KEY_F5, keys::copy_or_move, true},
         {"grey +: group", true, TYPE_FILES, STYLE_FULL, true, "", '+', keys::select_group, true},
-        {"plain +: typed", true, TYPE_FILES, STYLE_FULL, false, "", '+', keys::type_character, true},
-        {"grey + beside info: typed", true, TYPE_INFO, STYLE_FULL, true, "", '+', keys::type_character, true},
-        {"Ctrl-Enter after a word: history", true, TYPE_FILES, STYLE_FULL, false, "ls", 10, keys::complete_from_history, true},
-        {"Ctrl-Enter, panels off, no word: nothing", false, TYPE_FILES, STYLE_FULL, false, "ls ", 10, nullptr, true},
+        {"plain +: typed", true, TYPE_FILES, STYLE_FULL, false, "", '+', keys::type_character,
+         true},
+        {"grey + beside info: typed", true, TYPE_INFO, STYLE_FULL, true, "", '+',
+         keys::type_character, true},
+        {"Ctrl-Enter after a word: history", true, TYPE_FILES, STYLE_FULL, false, "ls", 10,
+         keys::complete_from_history, true},
+        {"Ctrl-Enter, panels off, no word: nothing", false, TYPE_FILES, STYLE_FULL, false, "ls ",
+         10, nullptr, true},
         {"stored path 3", true, TYPE_FILES, STYLE_FULL, false, "", 303, keys::go_stored_path, true},
-        {"Ctrl-F8: reverse of the active side", true, TYPE_FILES, STYLE_FULL, false, "", KEY_CTRL_F8, keys::sort_active_side, true},
-        {"Ctrl-G: no command (quick search)", true, TYPE_FILES, STYLE_FULL, false, "", 7, nullptr, false},
-        {"Alt-A: no command (quick search)", true, TYPE_FILES, STYLE_FULL, false, "", 1030, nullptr, false},
+        {"Ctrl-F8: reverse of the active side", true, TYPE_FILES, STYLE_FULL, false, "",
+         KEY_CTRL_F8, keys::sort_active_side, true},
+        {"Ctrl-G: no command (quick search)", true, TYPE_FILES, STYLE_FULL, false, "", 7, nullptr,
+         false},
+        {"Alt-A: no command (quick search)", true, TYPE_FILES, STYLE_FULL, false, "", 1030, nullptr,
+         false},
     };
     struct Kept {
         bool showing;
         int type, style;
     } saved[2];
-    for (int i = 0; i < 2; i++) saved[i] = {panels[i].showing, panels[i].type, panels[i].style};
+    for (int i = 0; i < 2; i++)
+        saved[i] = {panels[i].showing, panels[i].type, panels[i].style};
     int savedActive = activePanel;
     bool savedGrey = inputState.lastWasGreyKey;
     for (const Case& c : cases) {

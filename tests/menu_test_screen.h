@@ -87,8 +87,10 @@ struct Screen {
         term_state().keys.clear();
         term_state().mice.clear();
         reset_settings(settings);
-        if (savedGridRows > 0) grid_resize(term_state().grid, savedGridRows, savedGridCols);
-        else term_state().grid = TermGrid(); // sized again on first use
+        if (savedGridRows > 0)
+            grid_resize(term_state().grid, savedGridRows, savedGridCols);
+        else
+            term_state().grid = TermGrid(); // sized again on first use
         rows = savedRows;
         columns = savedColumns;
         listRows = savedListRows;

@@ -127,8 +127,10 @@ TEST(Sort, ComparisonFollowsItsModeAlone) {
         sorted(sortedLast, {{"x", 'B', 1, 0, 0}, {"y", 'B', 2, 0, 0}});
         for (int mode : modes) {
             int expected = mode == SORT_NAME || mode == SORT_RSIZE ? -1 : 1;
-            if (mode == SORT_SIZE || mode == SORT_RSIZE) b.size = 1, a.size = 0;
-            else a.size = b.size = 0;
+            if (mode == SORT_SIZE || mode == SORT_RSIZE)
+                b.size = 1, a.size = 0;
+            else
+                a.size = b.size = 0;
             // Larger sizes come first, so apple (0 bytes) follows banana (1 byte) by size.
             EXPECT_EQ(compare_entries(mode, a, b), expected) << mode << " after " << sortedLast;
             EXPECT_EQ(compare_entries(mode, b, a), -expected) << mode << " after " << sortedLast;

@@ -59,7 +59,8 @@ struct PanelWindows : ::testing::Test {
         settings.clock = false;
         for (int i = 1; i >= 0; i--)
             if (panels[i].window) close_panel(i);
-        for (int i = 0; i < 2; i++) panels[i].showing = false;
+        for (int i = 0; i < 2; i++)
+            panels[i].showing = false;
         screen.reset();
         if (cwd[0] && chdir(cwd) != 0) ADD_FAILURE() << cwd;
         std::string cmd = "rm -rf '" + dir + "'";
@@ -99,7 +100,8 @@ TEST_F(PanelWindows, TakenDownTheScreenBeneathShowsAndComesBackCovered) {
     for (int r = 0; r < rows; r++)
         for (int c = 0; c < columns; c++) {
             if (r == 0 && c >= columns - 6) continue;
-            ASSERT_EQ(again[size_t(r * columns + c)], covered[size_t(r * columns + c)]) << r << "," << c;
+            ASSERT_EQ(again[size_t(r * columns + c)], covered[size_t(r * columns + c)])
+                << r << "," << c;
         }
 
     // Put back in order, the windows again restore exactly what lay beneath.

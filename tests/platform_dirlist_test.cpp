@@ -1,9 +1,9 @@
 // The fast directory listing against the full find records of the same directory.
+#include <gtest/gtest.h>
 #include <map>
 #include <set>
 #include <sys/stat.h>
 #include <sys/xattr.h>
-#include <gtest/gtest.h>
 
 #include "platform/dirlist.h"
 #include "platform/files.h"
@@ -25,7 +25,8 @@ class DirListing : public ::testing::Test {
         DirList* l = nullptr;
         EXPECT_EQ(dir_list_open(path, l), 0) << path;
         DirEntryView e;
-        while (dir_list_next(l, e)) EXPECT_TRUE(seen.emplace(e.name, e.kind).second) << e.name;
+        while (dir_list_next(l, e))
+            EXPECT_TRUE(seen.emplace(e.name, e.kind).second) << e.name;
         dir_list_close(l);
         EXPECT_EQ(l, nullptr);
         return seen;
@@ -66,7 +67,7 @@ TEST_F(DirListing, AgreesWithTheFindRecords) {
     for (const FileInfo& r : records) {
         SCOPED_TRACE(r.name);
         ASSERT_EQ(listed.count(r.name), 1u);
-        EntryKind want = r.isLink                           ? EntryKind::Link
+        EntryKind want = r.isLink                          ? EntryKind::Link
                          : (r.attributes & ATTR_DIRECTORY) ? EntryKind::Directory
                                                            : EntryKind::Other;
         EXPECT_EQ(listed[r.name], want);

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <dirent.h>
 #include <ctime>
+#include <dirent.h>
 #include <map>
 #include <sstream>
 #include <sys/stat.h>
@@ -469,7 +469,8 @@ std::string read_by_handle(const std::string& path) {
     if (file_open_read(path, h) != 0) return "<none>";
     char buf[4096];
     size_t got = 0;
-    while (file_read(h, buf, sizeof buf, got) == 0 && got > 0) text.append(buf, got);
+    while (file_read(h, buf, sizeof buf, got) == 0 && got > 0)
+        text.append(buf, got);
     file_close(h);
     return text;
 }
@@ -492,7 +493,8 @@ std::map<std::string, bool> walk_all(const std::string& dir) {
 
 TEST_F(PlatformFiles, HostCopyMovesBothPositionsAndEnds) {
     std::string data(700000, 0);
-    for (size_t i = 0; i < data.size(); i++) data[i] = char(i * 31 + i / 977);
+    for (size_t i = 0; i < data.size(); i++)
+        data[i] = char(i * 31 + i / 977);
     write_host_file(tmp / "src", data);
     FileHandle in, out;
     ASSERT_EQ(file_open_read("T:\\src", in), 0);
@@ -562,7 +564,7 @@ TEST_F(PlatformFiles, WalkTellsDirectoriesFromLinksAndFiles) {
     symlink("sub", (tmp / "d/dirlink").c_str());
     symlink("nowhere", (tmp / "d/dangling").c_str());
     mkfifo((tmp / "d/fifo").c_str(), 0644);
-    std::map<std::string, bool> want = {{"file", false},    {".hidden", false}, {"sub", true},
+    std::map<std::string, bool> want = {{"file", false},    {".hidden", false},  {"sub", true},
                                         {"dirlink", false}, {"dangling", false}, {"fifo", false}};
     EXPECT_EQ(walk_all("T:\\d"), want);
     EXPECT_TRUE(walk_all("T:\\d\\sub").empty());
@@ -576,11 +578,9 @@ TEST_F(PlatformFiles, WalkOpensOnlyRealDirectories) {
         const char* path;
         int rc;
     } cases[] = {
-        {"T:\\missing", ERR_PATH_NOT_FOUND},
-        {"T:\\file", ERR_PATH_NOT_FOUND},
+        {"T:\\missing", ERR_PATH_NOT_FOUND}, {"T:\\file", ERR_PATH_NOT_FOUND},
         {"T:\\dirlink", ERR_PATH_NOT_FOUND}, // never entered through a link
-        {"Q:\\", ERR_INVALID_DRIVE},
-        {"T:\\d", 0},
+        {"Q:\\", ERR_INVALID_DRIVE},         {"T:\\d", 0},
     };
     for (const Case& c : cases) {
         DirList* list = nullptr;
@@ -677,7 +677,8 @@ std::vector<std::string> names_in_dir(const std::string& dir) {
     std::vector<std::string> names;
     if (DIR* d = opendir(dir.c_str())) {
         while (struct dirent* e = readdir(d))
-            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
+            if (strcmp(e->d_name, ".") != 0 && strcmp(e->d_name, "..") != 0)
+                names.push_back(e->d_name);
         closedir(d);
     }
     std::sort(names.begin(), names.end());

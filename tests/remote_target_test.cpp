@@ -93,20 +93,26 @@ TEST(RemoteTarget, SshfsCommandLineCarriesTimeoutsAndPort) {
     ASSERT_TRUE(parse_remote_target("ann@[::1]:2200:/srv", t, why));
     std::vector<std::string> argv = sshfs_arguments("/usr/bin/sshfs", t, "/run/u/dk/remote-x", 9);
     std::vector<std::string> want = {
-        "/usr/bin/sshfs", "ann@[::1]:/srv", "/run/u/dk/remote-x", "-o",
+        "/usr/bin/sshfs",
+        "ann@[::1]:/srv",
+        "/run/u/dk/remote-x",
+        "-o",
         "reconnect,ServerAliveInterval=3,ServerAliveCountMax=3,ConnectTimeout=9,"
         "ssh_command=ssh -E /run/u/dk/remote-x.log",
-        "-o", "port=2200"};
+        "-o",
+        "port=2200"};
     EXPECT_EQ(argv, want);
     ASSERT_TRUE(parse_remote_target("box", t, why));
     argv = sshfs_arguments("/usr/bin/sshfs", t, "/d", 1);
     want = {"/usr/bin/sshfs", "box:", "/d", "-o",
-            "reconnect,ServerAliveInterval=1,ServerAliveCountMax=3,ConnectTimeout=1,ssh_command=ssh -E /d.log"};
+            "reconnect,ServerAliveInterval=1,ServerAliveCountMax=3,ConnectTimeout=1,ssh_command="
+            "ssh -E /d.log"};
     EXPECT_EQ(argv, want);
     // A log path sshfs would split or take apart is left out.
     for (const char* dir : {"/my dir/m", "/a,b/m", "/it's/m"}) {
         argv = sshfs_arguments("/usr/bin/sshfs", t, dir, 1);
-        EXPECT_EQ(argv[4], "reconnect,ServerAliveInterval=1,ServerAliveCountMax=3,ConnectTimeout=1") << dir;
+        EXPECT_EQ(argv[4], "reconnect,ServerAliveInterval=1,ServerAliveCountMax=3,ConnectTimeout=1")
+            << dir;
     }
 }
 
@@ -115,7 +121,8 @@ TEST(RemoteTarget, TimeoutComesFromTheEnvironmentWithinBounds) {
     struct Case {
         const char* value;
         int seconds;
-    } cases[] = {{nullptr, 15}, {"4", 4}, {"600", 600}, {"0", 15}, {"601", 15}, {"3s", 15}, {"", 15}};
+    } cases[] = {{nullptr, 15}, {"4", 4},   {"600", 600}, {"0", 15},
+                 {"601", 15},   {"3s", 15}, {"", 15}};
     for (const Case& c : cases) {
         if (c.value)
             setenv("DK_REMOTE_TIMEOUT", c.value, 1);
@@ -133,7 +140,8 @@ TEST(RemoteTarget, FailureTextsAreToldApart) {
     } cases[] = {
         {"root@127.0.0.1: Permission denied (publickey).\nread: Connection reset by peer\n",
          REMOTE_LOGIN_REFUSED, "root@127.0.0.1: Permission denied (publickey)."},
-        {"ssh: connect to host 127.0.0.1 port 1: Connection refused\nread: Connection reset by peer\n",
+        {"ssh: connect to host 127.0.0.1 port 1: Connection refused\nread: Connection reset by "
+         "peer\n",
          REMOTE_UNREACHABLE, "ssh: connect to host 127.0.0.1 port 1: Connection refused"},
         {"ssh: connect to host 10.255.255.1 port 22: Connection timed out\n", REMOTE_UNREACHABLE,
          "ssh: connect to host 10.255.255.1 port 22: Connection timed out"},
@@ -216,7 +224,8 @@ TEST(RemoteMount, WithoutFuseNothingIsTriedOrLeft) {
     TempDir runtime;
     pid_t pid = fork();
     if (pid == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (unshare(CLONE_NEWNS) != 0 ||
+            mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
             mount("tmpfs", "/dev", "tmpfs", 0, nullptr) != 0)
             _exit(77);
         setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);

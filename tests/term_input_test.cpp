@@ -197,7 +197,9 @@ TEST(TermKeyDecode, AltAndLoneEsc) {
         {"esc then key after the timeout",
          {{ESC, 0}, {"", 40}, {"a", 41}},
          {K(27, 0x01), K('a', 0x1E)}},
-        {"esc then key read late, with no expiry between", {{ESC, 0}, {"a", 30}}, {K(27, 0x01), K('a', 0x1E)}},
+        {"esc then key read late, with no expiry between",
+         {{ESC, 0}, {"a", 30}},
+         {K(27, 0x01), K('a', 0x1E)}},
         {"esc then key within the timeout is alt", {{ESC, 0}, {"a", 29}}, {K(0, 0x1E, AL)}},
         {"esc [ alone is alt-[", {{CSI, 0}, {"", 40}}, {K(0, 0x1A, AL)}},
         {"esc O alone is alt-O", {{ESC "O", 0}, {"", 40}}, {K(0, 0x18, AL | SH)}},
@@ -395,7 +397,8 @@ TEST(KeyDecoder, ManySubParametersStayWithinTheSequence) {
                         std::string(30, ':') + "5;u\x1b[;11;5::::3u\x1b[A";
     input_feed(d, reinterpret_cast<const uint8_t*>(crash.data()), crash.size(), 10, out);
     bool up = false;
-    for (const TermInput& in : out) up = up || (in.kind == INPUT_KEY && in.key.scan == 0x48);
+    for (const TermInput& in : out)
+        up = up || (in.kind == INPUT_KEY && in.key.scan == 0x48);
     EXPECT_TRUE(up) << "the cursor key after them still comes through";
 }
 

@@ -92,12 +92,18 @@ struct WideModel {
         char f = csi.final;
         auto n = [&](size_t k) { return k < p.size() && p[k] > 0 ? p[k] : 1; };
         if (priv || f == 'm' || f == 'q') return i;
-        if (f == 'H') row = n(0) - 1, col = n(1) - 1;
-        else if (f == 'A') row -= n(0);
-        else if (f == 'B') row += n(0);
-        else if (f == 'C') col += n(0);
-        else if (f == 'D') col -= n(0);
-        else fail(std::string("final ") + f);
+        if (f == 'H')
+            row = n(0) - 1, col = n(1) - 1;
+        else if (f == 'A')
+            row -= n(0);
+        else if (f == 'B')
+            row += n(0);
+        else if (f == 'C')
+            col += n(0);
+        else if (f == 'D')
+            col -= n(0);
+        else
+            fail(std::string("final ") + f);
         return i;
     }
 };
@@ -116,7 +122,8 @@ std::string expected(const TermGrid& g, int r, int c) {
     int h = cell_is_tail(cell) ? c - 1 : c;
     bool whole = cell_unicode_width(head) == 1 ||
                  (h >= 0 && h + 1 < g.cols && (row[h] & ~Cell(0xFF00)) == (head & ~Cell(0xFF00)) &&
-                  !cell_is_tail(row[h]) && (row[h + 1] & ~Cell(0xFF00)) == ((head & ~Cell(0xFF00)) | CELL_WIDE_TAIL));
+                  !cell_is_tail(row[h]) &&
+                  (row[h + 1] & ~Cell(0xFF00)) == ((head & ~Cell(0xFF00)) | CELL_WIDE_TAIL));
     if (!whole) return " ";
     if (cell_is_tail(cell)) return "";
     std::string s;
@@ -176,8 +183,8 @@ TEST(TermRenderWide, RandomWritesPlayBackWithoutHalfCharacters) {
                     if (cp < 0x80) {
                         cells.push_back(make_cell(uint8_t(cp), attr));
                     } else if (cp == 0x301) { // a letter with its mark: one cluster cell
-                        cells.push_back(make_unicode_cell(cell_cluster_id("e\xCC\x81", 1), attr,
-                                                          CELL_CLUSTER));
+                        cells.push_back(
+                            make_unicode_cell(cell_cluster_id("e\xCC\x81", 1), attr, CELL_CLUSTER));
                     } else {
                         Cell c = make_unicode_cell(cp, attr);
                         cells.push_back(c);

@@ -14,7 +14,8 @@ using namespace treetest;
 namespace {
 
 std::string serial_bytes(uint32_t s) {
-    return std::string{char(s & 0xFF), char((s >> 8) & 0xFF), char((s >> 16) & 0xFF), char(s >> 24)};
+    return std::string{char(s & 0xFF), char((s >> 8) & 0xFF), char((s >> 16) & 0xFF),
+                       char(s >> 24)};
 }
 
 // C: with A (holding B) and C, as the system might list them.
@@ -30,14 +31,16 @@ TreeNode* sample_tree() {
 
 TEST(TreeCache, RecordsFollowTheSerialInPreOrder) {
     TreeNode* root = sample_tree();
-    EXPECT_EQ(encode_tree(root, 0x12345678), "\x78\x56\x34\x12" "0C:\n1A\n2B\n1C\n");
+    EXPECT_EQ(encode_tree(root, 0x12345678), "\x78\x56\x34\x12"
+                                             "0C:\n1A\n2B\n1C\n");
     free_tree(root);
 }
 
 TEST(TreeCache, DepthsOfTenAndMoreUseTheBytesAfterNine) {
     TreeNode* root = new_tree_node("C:", nullptr);
     TreeNode* n = root;
-    for (int d = 1; d <= 12; d++) n = add_child(n, "d");
+    for (int d = 1; d <= 12; d++)
+        n = add_child(n, "d");
     std::string bytes = encode_tree(root, 0);
     EXPECT_NE(bytes.find("9d\n:d\n;d\n<d\n"), std::string::npos);
     TreeNode* back = nullptr;
@@ -69,20 +72,22 @@ TEST(TreeCache, DamagedFilesAreRefused) {
         int expected;
     } cases[] = {
         {"", TREE_DAMAGED},
-        {"\xFE\xCA", TREE_DAMAGED},                        // shorter than the serial
-        {s, TREE_DAMAGED},                                 // no root record
+        {"\xFE\xCA", TREE_DAMAGED}, // shorter than the serial
+        {s, TREE_DAMAGED},          // no root record
         {serial_bytes(0xBEEF) + "0C:\n", TREE_WRONG_SERIAL},
-        {s + "0C:", TREE_DAMAGED},                         // root without its line feed
-        {s + "0C:\n1A\n2B", TREE_DAMAGED},                 // cut in the middle of a record
-        {s + "1A\n", TREE_DAMAGED},                        // first record is not the root
-        {s + "0CC:\n", TREE_DAMAGED},                      // root name not a drive
+        {s + "0C:", TREE_DAMAGED},         // root without its line feed
+        {s + "0C:\n1A\n2B", TREE_DAMAGED}, // cut in the middle of a record
+        {s + "1A\n", TREE_DAMAGED},        // first record is not the root
+        {s + "0CC:\n", TREE_DAMAGED},      // root name not a drive
         {s + "0C\n", TREE_DAMAGED},
-        {s + "0C:\n2A\n", TREE_DAMAGED},                   // depth jumps by two
-        {s + "0C:\n1A\n0D:\n", TREE_DAMAGED},              // a second root
-        {s + "0C:\n\x01" "A\n", TREE_DAMAGED},             // depth byte below "0"
-        {s + "0C:\n1\n", TREE_DAMAGED},                    // empty name
+        {s + "0C:\n2A\n", TREE_DAMAGED},      // depth jumps by two
+        {s + "0C:\n1A\n0D:\n", TREE_DAMAGED}, // a second root
+        {s + "0C:\n\x01"
+             "A\n",
+         TREE_DAMAGED},                 // depth byte below "0"
+        {s + "0C:\n1\n", TREE_DAMAGED}, // empty name
         {s + "0C:\n1..\n", TREE_DAMAGED},
-        {s + "0C:\n1a\\b\n", TREE_DAMAGED},                // separator inside a name
+        {s + "0C:\n1a\\b\n", TREE_DAMAGED},                 // separator inside a name
         {s + std::string("0C:\n1a\0b\n", 9), TREE_DAMAGED}, // NUL inside a name
         {s + "0C:\n1" + std::string(300, 'n') + "\n", TREE_DAMAGED},
         {s + "0C:\n1" + std::string(299, 'n') + "\n", TREE_OK},
@@ -109,7 +114,8 @@ TEST(TreeCache, GarbageNeverMakesATree) {
     for (int round = 0; round < 200; round++) {
         std::string bytes = serial_bytes(1) + "0C:\n";
         int n = int(random() % 200);
-        for (int k = 0; k < n; k++) bytes += char(random() % 256);
+        for (int k = 0; k < n; k++)
+            bytes += char(random() % 256);
         TreeNode* root = nullptr;
         int64_t count = 0;
         int rc = decode_tree(bytes, 'C', 1, root, count);
@@ -134,7 +140,8 @@ TEST(TreeCache, FileRoundTripIsByteForByte) {
     int64_t count = 0;
     ASSERT_EQ(scan_directory_tree(p.path, false, none, root, count), TREE_OK);
     EXPECT_EQ(count, 20);
-    EXPECT_EQ(shape(root), "T:(a b(c d),deep(1(2(3(4(5(6(7(8(9(10(11))))))))))),docs,src(core(sub),ui))");
+    EXPECT_EQ(shape(root),
+              "T:(a b(c d),deep(1(2(3(4(5(6(7(8(9(10(11))))))))))),docs,src(core(sub),ui))");
     p.tree = root;
     p.treeCount = int32_t(count);
     p.treeSerial = 0xA1B2C3D4;
@@ -143,7 +150,8 @@ TEST(TreeCache, FileRoundTripIsByteForByte) {
     EXPECT_EQ(written, "T:\\ro2tree.dat");
     std::string bytes = read_bytes(drive.host("ro2tree.dat"));
     EXPECT_EQ(bytes, encode_tree(root, 0xA1B2C3D4));
-    EXPECT_EQ(bytes.substr(0, 8), "\xD4\xC3\xB2\xA1" "0T:\n");
+    EXPECT_EQ(bytes.substr(0, 8), "\xD4\xC3\xB2\xA1"
+                                  "0T:\n");
 
     int64_t loadedCount = 0;
     int result = -1;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/tree_test_support.h"
 #include "platform/files.h"
+#include "tests/tree_test_support.h"
 #include "tree/file_find.h"
 
 using namespace treetest;
@@ -31,9 +31,10 @@ Paths sorted(Paths p) {
 // A small drive: files at the root and at several depths.
 void fixture(const TempDrive& d) {
     d.dirs({"etc/conf.d", "home/ann/.cfg", "home/bob", "src/a1", "src/b2", "src/c3"});
-    for (const char* f : {"boot.ini", "etc/dk.ini", "etc/conf.d/net.INI", "home/ann/.cfg/x.ini",
-                          "home/ann/notes.txt", "home/bob/a.txt", "home/bob/b.txt", "home/bob/c.txt",
-                          "src/a1/main.c", "src/b2/z.c", "src/c3/q.h", "src/readme", "src/README"})
+    for (const char* f :
+         {"boot.ini", "etc/dk.ini", "etc/conf.d/net.INI", "home/ann/.cfg/x.ini",
+          "home/ann/notes.txt", "home/bob/a.txt", "home/bob/b.txt", "home/bob/c.txt",
+          "src/a1/main.c", "src/b2/z.c", "src/c3/q.h", "src/readme", "src/README"})
         d.file(f);
 }
 
@@ -55,7 +56,8 @@ TEST(FileFind, PatternsAndSets) {
         {"[r]eadme", {"T:\\src\\readme", "T:\\src\\README"}},
         {"*.none", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(sorted(search(c.pattern)), sorted(c.expected)) << c.pattern;
+    for (const Case& c : cases)
+        EXPECT_EQ(sorted(search(c.pattern)), sorted(c.expected)) << c.pattern;
     // Hidden directories are searched only when hidden files are shown.
     EXPECT_EQ(sorted(search("x.ini", true)), Paths{"T:\\home\\ann\\.cfg\\x.ini"});
     EXPECT_EQ(search("x.ini"), Paths{});
@@ -64,12 +66,15 @@ TEST(FileFind, PatternsAndSets) {
 TEST(FileFind, RootFirstThenTheMostRecentlyFoundDirectory) {
     TempDrive drive;
     drive.dirs({"one/deep", "two"});
-    for (const char* f : {"r.log", "one/o.log", "one/deep/d.log", "two/t.log"}) drive.file(f);
+    for (const char* f : {"r.log", "one/o.log", "one/deep/d.log", "two/t.log"})
+        drive.file(f);
     Paths found = search("*.log");
     ASSERT_EQ(found.size(), 4u);
     EXPECT_EQ(found[0], "T:\\r.log");
     // A directory's own files come before those of its subdirectories.
-    auto at = [&](const char* p) { return std::find(found.begin(), found.end(), p) - found.begin(); };
+    auto at = [&](const char* p) {
+        return std::find(found.begin(), found.end(), p) - found.begin();
+    };
     EXPECT_LT(at("T:\\one\\o.log"), at("T:\\one\\deep\\d.log"));
     // Last in, first out: "deep" (found last, inside one) comes straight after one.
     EXPECT_EQ(at("T:\\one\\deep\\d.log"), at("T:\\one\\o.log") + 1);
@@ -77,12 +82,14 @@ TEST(FileFind, RootFirstThenTheMostRecentlyFoundDirectory) {
 
 TEST(FileFind, EveryDirectoryIsSearchedHoweverManyWait) {
     TempDrive drive;
-    for (int k = 0; k < 600; k++) drive.dirs({("wide/d" + std::to_string(k)).c_str()});
+    for (int k = 0; k < 600; k++)
+        drive.dirs({("wide/d" + std::to_string(k)).c_str()});
     drive.file("wide/d0/target.dat");
     drive.file("wide/d599/target.dat");
     drive.file("wide/d300/target.dat");
     EXPECT_EQ(sorted(search("target.dat")),
-              (Paths{"T:\\wide\\d0\\target.dat", "T:\\wide\\d300\\target.dat", "T:\\wide\\d599\\target.dat"}));
+              (Paths{"T:\\wide\\d0\\target.dat", "T:\\wide\\d300\\target.dat",
+                     "T:\\wide\\d599\\target.dat"}));
 }
 
 TEST(FileFind, LinksToDirectoriesAreNotFollowed) {
@@ -97,7 +104,8 @@ TEST(FileFind, LinksToDirectoriesAreNotFollowed) {
 TEST(FileFind, KeepsTwoHundredResults) {
     TempDrive drive;
     drive.dirs({"many", "later"});
-    for (int k = 0; k < 250; k++) drive.file("many/f" + std::to_string(k) + ".txt");
+    for (int k = 0; k < 250; k++)
+        drive.file("many/f" + std::to_string(k) + ".txt");
     Paths found = search("*.txt");
     EXPECT_EQ(found.size(), size_t(FIND_RESULTS_MAX));
     EXPECT_EQ(search("f1*.txt", false, 5).size(), 5u);
@@ -116,7 +124,9 @@ TEST(FileFind, StopsWhenAskedWithWhatItFound) {
     hooks.context = &seen;
     // Polled before each directory and after each batch of its entries.
     hooks.cancelled = [](void* c) { return ++static_cast<Seen*>(c)->polls > 4; };
-    hooks.directory = [](void* c, const std::string& d) { static_cast<Seen*>(c)->dirs.push_back(d); };
+    hooks.directory = [](void* c, const std::string& d) {
+        static_cast<Seen*>(c)->dirs.push_back(d);
+    };
     hooks.found = [](void* c, const std::string& p) { static_cast<Seen*>(c)->found.push_back(p); };
     Paths results;
     EXPECT_EQ(find_files("T:", "*.txt", false, hooks, results), 1);

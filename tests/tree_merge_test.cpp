@@ -40,7 +40,8 @@ struct ListedPanel {
             store[k].attributes = ATTR_DIRECTORY;
         }
         store.back().name = names.back().data();
-        for (FileEntry& e : store) slots.push_back(&e);
+        for (FileEntry& e : store)
+            slots.push_back(&e);
         p.entries = slots.data();
         p.count = int32_t(slots.size());
         p.capacity = p.count;
@@ -54,7 +55,8 @@ struct ListedPanel {
 
 std::vector<std::string> child_names(const TreeNode* node) {
     std::vector<std::string> names;
-    for (const TreeNode* c = node->child; c; c = c->next) names.push_back(c->name);
+    for (const TreeNode* c = node->child; c; c = c->next)
+        names.push_back(c->name);
     return names;
 }
 
@@ -89,7 +91,8 @@ TEST(TreeScan, ChildrenKeepTheSystemsListingOrder) {
     ASSERT_EQ(find_first("T:\\*", ATTR_MUST_HAVE_DIRECTORY | ATTR_DIRECTORY, h, records, 100), 0);
     find_close(h);
     Names listed;
-    for (const FileInfo& r : records) listed.push_back(r.name);
+    for (const FileInfo& r : records)
+        listed.push_back(r.name);
     TreeNode* root = scan(drive);
     EXPECT_EQ(child_names(root), listed);
     free_tree(root);
@@ -118,7 +121,8 @@ TEST(TreeScan, StopsWhenAskedAndKeepsNothing) {
 TEST(TreeScan, MoreThanTwentyThousandDirectoriesWaiting) {
     TempDrive drive;
     const int n = 20500;
-    for (int k = 0; k < n; k++) std::filesystem::create_directory(drive.host("d" + std::to_string(k)));
+    for (int k = 0; k < n; k++)
+        std::filesystem::create_directory(drive.host("d" + std::to_string(k)));
     drive.dirs({"d20499/last"});
     int64_t count = 0;
     TreeNode* root = scan(drive, false, &count);
@@ -140,12 +144,14 @@ TEST(TreeFind, ComponentsWithoutCaseAndExactNamesFirst) {
         const char* path;
         TreeNode* expected;
     } cases[] = {
-        {"C:\\", root},          {"c:", root},           {"C:\\work", work},
-        {"C:\\WORK\\", work},    {"C:\\Work\\src", lower}, {"C:\\Work\\SRC", upper},
-        {"C:\\Work\\Src", upper}, {"C:\\Work\\none", nullptr}, {"D:\\Work", nullptr},
-        {"C:\\Work\\src\\x", nullptr},
+        {"C:\\", root},           {"c:", root},
+        {"C:\\work", work},       {"C:\\WORK\\", work},
+        {"C:\\Work\\src", lower}, {"C:\\Work\\SRC", upper},
+        {"C:\\Work\\Src", upper}, {"C:\\Work\\none", nullptr},
+        {"D:\\Work", nullptr},    {"C:\\Work\\src\\x", nullptr},
     };
-    for (const Case& c : cases) EXPECT_EQ(find_tree_node(root, c.path), c.expected) << c.path;
+    for (const Case& c : cases)
+        EXPECT_EQ(find_tree_node(root, c.path), c.expected) << c.path;
     EXPECT_EQ(tree_node_path(lower), "C:\\Work\\src");
     EXPECT_EQ(tree_node_path(root), "C:\\");
     free_tree(root);
@@ -272,13 +278,13 @@ TEST(TreeEdit, AddRemoveAndMove) {
         const char* shape;
         int count;
     } moves[] = {
-        {"a", "c", true, "C:(w(b,c(inner)),x)", 6},                 // rename in place
-        {"a", "A", true, "C:(w(A(inner),b),x)", 6},                 // letter case only
-        {"a", "C:\\x", true, "C:(w(b),x(a(inner)))", 6},            // into an existing directory
-        {"a", "C:\\x\\new", true, "C:(w(b),x(new(inner)))", 6},     // moved and renamed
-        {"C:\\w\\a", "..", true, "C:(a(inner),w(b),x)", 6},         // ".." is the parent of w
-        {"\\w\\b", "\\x", true, "C:(w(a(inner)),x(b))", 6},         // rooted names
-        {"a", "D:\\elsewhere", true, "C:(w(b),x)", 4},              // off the drive
+        {"a", "c", true, "C:(w(b,c(inner)),x)", 6},                    // rename in place
+        {"a", "A", true, "C:(w(A(inner),b),x)", 6},                    // letter case only
+        {"a", "C:\\x", true, "C:(w(b),x(a(inner)))", 6},               // into an existing directory
+        {"a", "C:\\x\\new", true, "C:(w(b),x(new(inner)))", 6},        // moved and renamed
+        {"C:\\w\\a", "..", true, "C:(a(inner),w(b),x)", 6},            // ".." is the parent of w
+        {"\\w\\b", "\\x", true, "C:(w(a(inner)),x(b))", 6},            // rooted names
+        {"a", "D:\\elsewhere", true, "C:(w(b),x)", 4},                 // off the drive
         {"C:\\w", "C:\\w\\a\\inner", false, "C:(w(a(inner),b),x)", 6}, // not into itself
         {"missing", "y", false, "C:(w(a(inner),b),x)", 6},
     };

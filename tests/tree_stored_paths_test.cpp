@@ -103,9 +103,9 @@ TEST(StoredPaths, WindowKeys) {
         int after;
         int action;
     } cases[] = {
-        {0, KEY_UP, 9, 0},   {9, KEY_DOWN, 0, 0}, {4, KEY_UP, 3, 0},  {4, KEY_DOWN, 5, 0},
-        {6, KEY_HOME, 0, 0}, {2, KEY_END, 9, 0},  {0, 13, 0, 1},      {3, 13, 3, 0},
-        {3, 27, 3, -1},      {1, '5', 5, 1},      {1, '7', 7, 0},     {2, 'x', 2, 0},
+        {0, KEY_UP, 9, 0},   {9, KEY_DOWN, 0, 0}, {4, KEY_UP, 3, 0}, {4, KEY_DOWN, 5, 0},
+        {6, KEY_HOME, 0, 0}, {2, KEY_END, 9, 0},  {0, 13, 0, 1},     {3, 13, 3, 0},
+        {3, 27, 3, -1},      {1, '5', 5, 1},      {1, '7', 7, 0},    {2, 'x', 2, 0},
     };
     for (const Case& c : cases) {
         int current = c.current;
@@ -132,6 +132,7 @@ TEST(StoredPaths, KeptInTheIniFileAcrossARestart) {
     ASSERT_NE(storedPaths.slot[7], nullptr);
     EXPECT_STREQ(storedPaths.slot[0], "C:\\WORK");
     EXPECT_STREQ(storedPaths.slot[7], "T:\\some where\\deep");
-    for (int d : {1, 2, 3, 4, 5, 6, 8, 9}) EXPECT_EQ(storedPaths.slot[d], nullptr) << d;
+    for (int d : {1, 2, 3, 4, 5, 6, 8, 9})
+        EXPECT_EQ(storedPaths.slot[d], nullptr) << d;
     clear_stored_paths(storedPaths);
 }

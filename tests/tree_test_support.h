@@ -5,13 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
-#include <algorithm>
 
 #include "config/settings.h"
 #include "platform/drives.h"
@@ -56,8 +56,10 @@ struct TempDrive {
     ~TempDrive() {
         // Activating a panel makes its directory the process's current one.
         if (!savedDirectory.empty() && chdir(savedDirectory.c_str()) != 0) savedDirectory.clear();
-        if (hadCache) setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
-        else unsetenv("XDG_CACHE_HOME");
+        if (hadCache)
+            setenv("XDG_CACHE_HOME", savedCache.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
         std::error_code ec;
         std::filesystem::remove_all(base, ec);
     }
@@ -69,11 +71,13 @@ struct TempDrive {
     // Program path ("T:\a\b") of the same.
     std::string program(const std::string& rel) const {
         std::string p = std::string(1, letter) + ":\\";
-        for (char ch : rel) p += ch == '/' ? '\\' : ch;
+        for (char ch : rel)
+            p += ch == '/' ? '\\' : ch;
         return p;
     }
     void dirs(std::initializer_list<const char*> rels) const {
-        for (const char* r : rels) std::filesystem::create_directories(host(r));
+        for (const char* r : rels)
+            std::filesystem::create_directories(host(r));
     }
     void file(const std::string& rel, const std::string& text = "x") const {
         std::ofstream(host(rel), std::ios::binary) << text;
@@ -90,7 +94,8 @@ inline std::string read_bytes(const std::string& hostPath) {
 inline TreeNode* add_child(TreeNode* parent, const char* name) {
     TreeNode* n = new_tree_node(name, parent);
     TreeNode** link = &parent->child;
-    while (*link) link = &(*link)->next;
+    while (*link)
+        link = &(*link)->next;
     *link = n;
     return n;
 }
@@ -106,12 +111,14 @@ inline std::string records(const TreeNode* root) {
 // The tree's shape with children in name order: "T:(A(B),C)".
 inline std::string shape(const TreeNode* node) {
     std::vector<std::string> parts;
-    for (const TreeNode* c = node->child; c; c = c->next) parts.push_back(shape(c));
+    for (const TreeNode* c = node->child; c; c = c->next)
+        parts.push_back(shape(c));
     std::sort(parts.begin(), parts.end());
     std::string s = node->name;
     if (parts.empty()) return s;
     s += '(';
-    for (size_t k = 0; k < parts.size(); k++) s += (k ? "," : "") + parts[k];
+    for (size_t k = 0; k < parts.size(); k++)
+        s += (k ? "," : "") + parts[k];
     return s + ')';
 }
 

@@ -52,8 +52,10 @@ std::string drawn(const FileEntry& e, int width) {
     std::vector<Cell> cells(static_cast<size_t>(width));
     read_cells(0, 0, cells.data(), width);
     std::string s;
-    for (Cell c : cells) s += char(cell_char(c));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
+    for (Cell c : cells)
+        s += char(cell_char(c));
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
     return s;
 }
 
@@ -70,12 +72,8 @@ TEST(TreeEntries, PreOrderWithDepthsBitsAndIndexes) {
         int depth;
         uint64_t bits;
     } rows[] = {
-        {"C:", 0, 0},
-        {"A", 1, 1u << 30},
-        {"A1", 2, (1u << 30) | (1u << 29)},
-        {"A2", 2, 1u << 30},
-        {"A21", 3, 1u << 30},
-        {"B", 1, 0},
+        {"C:", 0, 0},        {"A", 1, 1u << 30},   {"A1", 2, (1u << 30) | (1u << 29)},
+        {"A2", 2, 1u << 30}, {"A21", 3, 1u << 30}, {"B", 1, 0},
         {"B1", 2, 0},
     };
     for (int k = 0; k < 7; k++) {
@@ -101,14 +99,21 @@ TEST(TreeEntries, BranchLinesAsDrawn) {
     fill_tree_entries(t.p, holder.p);
     const char* expected[] = {
         "C:",
-        "\xC3\xC4" "A",
-        "\xB3 \xC3\xC4" "A1",
-        "\xB3 \xC0\xC4" "A2",
-        "\xB3   \xC0\xC4" "A21",
-        "\xC0\xC4" "B",
-        "  \xC0\xC4" "B1",
+        "\xC3\xC4"
+        "A",
+        "\xB3 \xC3\xC4"
+        "A1",
+        "\xB3 \xC0\xC4"
+        "A2",
+        "\xB3   \xC0\xC4"
+        "A21",
+        "\xC0\xC4"
+        "B",
+        "  \xC0\xC4"
+        "B1",
     };
-    for (int k = 0; k < 7; k++) EXPECT_EQ(drawn(*t.p.entries[k], 30), expected[k]) << k;
+    for (int k = 0; k < 7; k++)
+        EXPECT_EQ(drawn(*t.p.entries[k], 30), expected[k]) << k;
 }
 
 TEST(TreeEntries, DeepNodesKeepTheirPathAndDrawWithinTheBits) {
@@ -122,7 +127,8 @@ TEST(TreeEntries, DeepNodesKeepTheirPathAndDrawWithinTheBits) {
     fill_tree_entries(t.p, holder.p);
     ASSERT_EQ(t.p.count, 42);
     std::string expected = "C:";
-    for (int d = 1; d <= 40; d++) expected += "\\d" + std::to_string(d);
+    for (int d = 1; d <= 40; d++)
+        expected += "\\d" + std::to_string(d);
     EXPECT_EQ(tree_path_of(t.p, &holder.p, 40), expected);
     for (int k = 0; k < t.p.count; k++) {
         EXPECT_LE(t.p.entries[k]->depth, TREE_ENTRY_DEPTH_MAX);
@@ -134,7 +140,8 @@ TEST(TreeEntries, PathOfAnEntryWithAndWithoutTheTree) {
     OwnPanel t, holder;
     holder.p.tree = sample();
     fill_tree_entries(t.p, holder.p);
-    const char* expected[] = {"C:\\", "C:\\A", "C:\\A\\A1", "C:\\A\\A2", "C:\\A\\A2\\A21", "C:\\B", "C:\\B\\B1"};
+    const char* expected[] = {"C:\\",           "C:\\A", "C:\\A\\A1", "C:\\A\\A2",
+                              "C:\\A\\A2\\A21", "C:\\B", "C:\\B\\B1"};
     for (int k = 0; k < 7; k++) {
         EXPECT_EQ(tree_path_of(t.p, &holder.p, k), expected[k]);
         EXPECT_EQ(tree_path_of(t.p, nullptr, k), expected[k]);
@@ -165,24 +172,23 @@ TEST(TreeCursor, PlacedOnHalfTheListHeight) {
         int count, L, i;
         int top, cursorRow;
     } cases[] = {
-        {10, 20, 7, 0, 7},     // the list fits: unscrolled
-        {100, 20, 5, 0, 5},    // above the middle
-        {100, 20, 10, 1, 9},   // on line 10 = L/2
-        {100, 20, 50, 41, 9},
-        {100, 20, 95, 80, 15}, // the end not above the last line
-        {100, 20, 99, 80, 19},
-        {100, 21, 50, 41, 9},
-        {5, 1, 3, 3, 0},
+        {10, 20, 7, 0, 7},                            // the list fits: unscrolled
+        {100, 20, 5, 0, 5},                           // above the middle
+        {100, 20, 10, 1, 9},                          // on line 10 = L/2
+        {100, 20, 50, 41, 9},  {100, 20, 95, 80, 15}, // the end not above the last line
+        {100, 20, 99, 80, 19}, {100, 21, 50, 41, 9},  {5, 1, 3, 3, 0},
     };
     for (const Case& c : cases) {
         OwnPanel t;
-        for (int k = 0; k < c.count; k++) t.p.entries[k] = new_entry("");
+        for (int k = 0; k < c.count; k++)
+            t.p.entries[k] = new_entry("");
         t.p.count = c.count;
         t.p.entries[0]->tagged = true;
         place_tree_cursor(t.p, c.i, c.L);
         EXPECT_EQ(t.p.top, c.top) << c.count << " " << c.L << " " << c.i;
         EXPECT_EQ(t.p.cursorRow, c.cursorRow) << c.count << " " << c.L << " " << c.i;
-        for (int k = 0; k < c.count; k++) EXPECT_EQ(t.p.entries[k]->tagged, k == c.i);
+        for (int k = 0; k < c.count; k++)
+            EXPECT_EQ(t.p.entries[k]->tagged, k == c.i);
     }
 }
 
@@ -218,13 +224,13 @@ TEST(ListView, KeysMoveAndScrollByTheRules) {
         Step step;
     } cases[] = {
         {50, 0, 0, 10, {list_up, 0, 0}},
-        {50, 5, 5, 10, {list_up, 4, 4}},        // on the first line: scrolls down
+        {50, 5, 5, 10, {list_up, 4, 4}}, // on the first line: scrolls down
         {50, 5, 8, 10, {list_up, 5, 7}},
-        {50, 0, 9, 10, {list_down, 1, 10}},     // on the last line: scrolls up
-        {50, 40, 49, 10, {list_down, 40, 49}},  // not past the end
+        {50, 0, 9, 10, {list_down, 1, 10}},    // on the last line: scrolls up
+        {50, 40, 49, 10, {list_down, 40, 49}}, // not past the end
         {50, 25, 27, 10, {list_page_up, 15, 17}},
-        {50, 4, 7, 10, {list_page_up, 0, 3}},   // not below 0
-        {50, 0, 7, 10, {list_page_up, 0, 0}},   // unscrolled: first line
+        {50, 4, 7, 10, {list_page_up, 0, 3}}, // not below 0
+        {50, 0, 7, 10, {list_page_up, 0, 0}}, // unscrolled: first line
         {50, 0, 3, 10, {list_page_down, 10, 13}},
         {50, 35, 38, 10, {list_page_down, 45, 48}}, // top stays inside the list
         {50, 45, 46, 10, {list_page_down, 45, 49}}, // past: the cursor to the last entry
@@ -262,7 +268,8 @@ TEST(ListView, KeysMoveAndScrollByTheRules) {
 
 TEST(TreeSearch, TypingFindsFromTheCursorOnAndCtrlEnterGoesOn) {
     TreeNode* root = new_tree_node("C:", nullptr);
-    for (const char* name : {"bin", "System", "src", "syslog", "Sys32", "tmp"}) add_child(root, name);
+    for (const char* name : {"bin", "System", "src", "syslog", "Sys32", "tmp"})
+        add_child(root, name);
     add_child(root, std::string(30, 'a').c_str());
     TreeList list;
     list.view.height = 4;
@@ -285,7 +292,8 @@ TEST(TreeSearch, TypingFindsFromTheCursorOnAndCtrlEnterGoesOn) {
     EXPECT_TRUE(tree_list_type(list, 'r'));
     EXPECT_EQ(list.view.cursor, 3);
     list.search[0] = 0;
-    for (int k = 0; k < 20; k++) EXPECT_TRUE(tree_list_type(list, 'a'));
+    for (int k = 0; k < 20; k++)
+        EXPECT_TRUE(tree_list_type(list, 'a'));
     EXPECT_FALSE(tree_list_type(list, 'a')); // the search holds 20 characters
     EXPECT_EQ(strlen(list.search), size_t(TREE_SEARCH_MAX));
     EXPECT_EQ(list.view.cursor, 7);
@@ -321,7 +329,8 @@ TEST(TreeScale, TwoHundredThousandNodesStayQuick) {
     list.view.height = 20;
     tree_list_fill(list, root);
     list.view.cursor = 0;
-    for (char c : std::string("top399")) ASSERT_TRUE(tree_list_type(list, c));
+    for (char c : std::string("top399"))
+        ASSERT_TRUE(tree_list_type(list, c));
     EXPECT_EQ(list.view.cursor, 399 * 501 + 1);
     EXPECT_EQ(tree_node_path(list.nodes[size_t(list.view.cursor)]), "C:\\top399");
     TreeNode* found = find_tree_node(root, "C:\\top250\\leaf499");

@@ -49,9 +49,9 @@ struct InputLineUtf8 : PtyScreen {
     }
 };
 
-const std::string NIHON = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
-const std::string E_ACUTE = "\xC3\xA9";                 // é
-const std::string E_COMBINED = "e\xCC\x81";             // e and a combining acute
+const std::string NIHON = "\xE6\x97\xA5\xE6\x9C\xAC"; // 日本
+const std::string E_ACUTE = "\xC3\xA9";               // é
+const std::string E_COMBINED = "e\xCC\x81";           // e and a combining acute
 
 } // namespace
 
@@ -69,7 +69,9 @@ TEST_F(InputLineUtf8, EditsWholeCharacters) {
          "x\xE6\x97\xA5"},
         {"Backspace takes a letter with its mark", "caf" + E_COMBINED, END + BACKSPACE + ENTER, 50,
          "caf"},
-        {"Del takes a whole character", NIHON + "z", HOME + DEL + ENTER, 50, "\xE6\x9C\xAC" "z"},
+        {"Del takes a whole character", NIHON + "z", HOME + DEL + ENTER, 50,
+         "\xE6\x9C\xAC"
+         "z"},
         {"Left and Right step over characters", NIHON, END + LEFT + "-" + ENTER, 50,
          "\xE6\x97\xA5-\xE6\x9C\xAC"},
         {"Right over a combined letter", E_COMBINED + "x", HOME + RIGHT + "-" + ENTER, 50,
@@ -88,10 +90,12 @@ TEST_F(InputLineUtf8, EditsWholeCharacters) {
 TEST_F(InputLineUtf8, FieldScrollsByColumns) {
     // Twelve wide characters (24 columns) in a field of 10: End shows the last five.
     std::string wide;
-    for (int i = 0; i < 12; i++) wide += "\xE6\xBC\xA2";
+    for (int i = 0; i < 12; i++)
+        wide += "\xE6\xBC\xA2";
     EXPECT_EQ(edit(END + ENTER, wide.c_str(), 100, 10), 0);
     std::string five;
-    for (int i = 0; i < 5; i++) five += "\xE6\xBC\xA2";
+    for (int i = 0; i < 5; i++)
+        five += "\xE6\xBC\xA2";
     EXPECT_EQ(field(10), five);
     EXPECT_EQ(last().cursorCol, FIELD_COL + 10) << "the cursor stands after the field";
     // Home: the first five, the cursor on the first column; a wide character

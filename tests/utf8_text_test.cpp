@@ -31,7 +31,8 @@ struct Utf8Mode : ::testing::Test {
 
 std::string repeat(const std::string& s, int n) {
     std::string out;
-    for (int i = 0; i < n; i++) out += s;
+    for (int i = 0; i < n; i++)
+        out += s;
     return out;
 }
 
@@ -85,27 +86,27 @@ template <typename E> void set_name(E& e, const std::string& name) {
 TEST(Utf8Coder, DecodesAndRejects) {
     struct Row {
         std::string in;
-        int used;       // utf8_decode's result
-        uint32_t cp;    // when used > 0
+        int used;    // utf8_decode's result
+        uint32_t cp; // when used > 0
     } table[] = {
         {"A", 1, 'A'},
         {"\xC3\xA9", 2, 0xE9},
         {"\xE6\x97\xA5", 3, 0x65E5},
         {"\xF0\x9F\x98\x80", 4, 0x1F600},
         {"\xF4\x8F\xBF\xBF", 4, 0x10FFFF},
-        {"\xC0\xAF", -1, 0},              // overlong '/'
-        {"\xE0\x80\xAF", -1, 0},          // overlong, three bytes
-        {"\xF0\x80\x80\xAF", -1, 0},      // overlong, four bytes
-        {"\xED\xA0\x80", -1, 0},          // a surrogate
-        {"\xED\xBF\xBF", -1, 0},          // the last surrogate
-        {"\xF4\x90\x80\x80", -1, 0},      // above U+10FFFF
-        {"\xF5\x80\x80\x80", -1, 0},      // no such lead byte
-        {"\x80", -1, 0},                  // a stray continuation byte
+        {"\xC0\xAF", -1, 0},         // overlong '/'
+        {"\xE0\x80\xAF", -1, 0},     // overlong, three bytes
+        {"\xF0\x80\x80\xAF", -1, 0}, // overlong, four bytes
+        {"\xED\xA0\x80", -1, 0},     // a surrogate
+        {"\xED\xBF\xBF", -1, 0},     // the last surrogate
+        {"\xF4\x90\x80\x80", -1, 0}, // above U+10FFFF
+        {"\xF5\x80\x80\x80", -1, 0}, // no such lead byte
+        {"\x80", -1, 0},             // a stray continuation byte
         {"\xFF", -1, 0},
-        {"\xC3", 0, 0},                   // cut short
+        {"\xC3", 0, 0}, // cut short
         {"\xE6\x97", 0, 0},
         {"\xF0\x9F\x98", 0, 0},
-        {"\xC3\x41", -1, 0},              // lead byte, then no continuation
+        {"\xC3\x41", -1, 0}, // lead byte, then no continuation
     };
     for (const Row& r : table) {
         uint32_t cp = 0;
@@ -120,14 +121,16 @@ TEST(Utf8Coder, DecodesAndRejects) {
 }
 
 TEST(Utf8Coder, StepsOverBadBytesOneAtATime) {
-    std::string s = "a\xFF\xC3\xA9\xE6\x97" "b";
+    std::string s = "a\xFF\xC3\xA9\xE6\x97"
+                    "b";
     std::vector<uint32_t> got;
     for (size_t i = 0; i < s.size();) {
         uint32_t cp;
         i += utf8_step(s.data() + i, s.size() - i, cp);
         got.push_back(cp);
     }
-    EXPECT_EQ(got, (std::vector<uint32_t>{'a', UTF8_INVALID, 0xE9, UTF8_INVALID, UTF8_INVALID, 'b'}));
+    EXPECT_EQ(got,
+              (std::vector<uint32_t>{'a', UTF8_INVALID, 0xE9, UTF8_INVALID, UTF8_INVALID, 'b'}));
     EXPECT_FALSE(utf8_valid(s.data(), s.size()));
     EXPECT_TRUE(utf8_valid("caf\xC3\xA9", 5));
     EXPECT_EQ(utf8_back(s.data(), 4), 2u); // back over é
@@ -145,20 +148,21 @@ TEST_F(Utf8Mode, ColumnsOfCharacters) {
     } table[] = {
         {"plain", 5, 5},
         {"caf\xC3\xA9", 4, 4},
-        {"cafe\xCC\x81", 4, 4},                                   // decomposed é: one character
-        {"\xE6\x97\xA5\xE6\x9C\xAC", 4, 2},                       // 日本
-        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 4, 1},   // man ZWJ woman
-        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 4, 1},               // thumbs up, skin tone
-        {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 2, 1},               // a flag
-        {"a" + repeat("\xCC\x81", 1000), 1, 1},                   // marks join the a
-        {"\xCC\x81", 1, 1},                                       // a mark alone shows
-        {"x\xFF\xFEy", 4, 4},                                     // bad bytes: a column each
-        {"t\tb\x1B", 4, 4},                                       // controls: a column each
+        {"cafe\xCC\x81", 4, 4},                                 // decomposed é: one character
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 4, 2},                     // 日本
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9", 4, 1}, // man ZWJ woman
+        {"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD", 4, 1},             // thumbs up, skin tone
+        {"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7", 2, 1},             // a flag
+        {"a" + repeat("\xCC\x81", 1000), 1, 1},                 // marks join the a
+        {"\xCC\x81", 1, 1},                                     // a mark alone shows
+        {"x\xFF\xFEy", 4, 4},                                   // bad bytes: a column each
+        {"t\tb\x1B", 4, 4},                                     // controls: a column each
     };
     for (const Row& r : table) {
         EXPECT_EQ(text_columns(r.text), r.columns) << r.text;
         int n = 0;
-        for (size_t i = 0; i < r.text.size(); i = text_next(r.text.data(), r.text.size(), i)) n++;
+        for (size_t i = 0; i < r.text.size(); i = text_next(r.text.data(), r.text.size(), i))
+            n++;
         EXPECT_EQ(n, r.characters) << r.text;
         std::vector<Cell> cells;
         EXPECT_EQ(text_to_cells(r.text.data(), r.text.size(), 0x07, TEXT_PLAIN, cells), r.columns)
@@ -166,24 +170,30 @@ TEST_F(Utf8Mode, ColumnsOfCharacters) {
         EXPECT_TRUE(halves_whole(cells)) << r.text;
     }
     // Going back lands on the same starts.
-    std::string t = "a\xE6\x97\xA5" "e\xCC\x81\xFF" "z";
+    std::string t = "a\xE6\x97\xA5"
+                    "e\xCC\x81\xFF"
+                    "z";
     std::vector<size_t> starts;
-    for (size_t i = 0; i < t.size(); i = text_next(t.data(), t.size(), i)) starts.push_back(i);
+    for (size_t i = 0; i < t.size(); i = text_next(t.data(), t.size(), i))
+        starts.push_back(i);
     for (size_t k = starts.size(); k-- > 1;)
         EXPECT_EQ(text_prev(t.data(), t.size(), starts[k]), starts[k - 1]);
 }
 
 TEST_F(Utf8Mode, BadBytesAndControlsShowAsTheReplacementSign) {
     std::vector<Cell> cells;
-    std::string name = "a\xFF\x01\x1B[2J\xC2\x9B" "b/c";
+    std::string name = "a\xFF\x01\x1B[2J\xC2\x9B"
+                       "b/c";
     text_to_cells(name.data(), name.size(), 0x07, TEXT_NAME, cells);
     // Every byte that is no character and every control is one sign; '/' shows as '\'.
-    EXPECT_EQ(shown(cells), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD[2J\xEF\xBF\xBD" "b\\c");
+    EXPECT_EQ(shown(cells), "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD[2J\xEF\xBF\xBD"
+                            "b\\c");
     for (Cell c : cells)
         if (cell_is_unicode(c)) {
             std::string s;
             cell_unicode_text(c, s);
-            for (unsigned char b : s) EXPECT_TRUE(b >= 0x20 && b != 0x7F);
+            for (unsigned char b : s)
+                EXPECT_TRUE(b >= 0x20 && b != 0x7F);
         }
 }
 
@@ -210,7 +220,8 @@ TEST_F(Utf8Mode, FieldsCutWithTheMarkerBetweenCharacters) {
         // in 4: one character, a blank where the second would be cut, then ►.
         {"\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E", 4, "\xE6\x97\xA5 <10>"},
         {"cafe\xCC\x81s.txt", 5, "cafe\xCC\x81<10>"},
-        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9!", 4, "   <10>"}, // the sequence is kept whole
+        {"\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9!", 4,
+         "   <10>"}, // the sequence is kept whole
     };
     for (const Row& r : table) {
         std::vector<Cell> cells;
@@ -251,10 +262,10 @@ TEST_F(Utf8Mode, EntriesOfEveryShapeKeepTheirColumns) {
         int fieldFrom, fieldWidth; // inner columns of the name (0-based from the entry)
         std::vector<int> separators;
     } styles[] = {
-        {STYLE_FULL, false, 0, 13, {13, 22, 31}},  {STYLE_FULL, true, 0, 37, {37, 48, 57}},
-        {STYLE_BRIEF, false, 0, 12, {}},           {STYLE_BRIEF, true, 0, 20, {}},
-        {STYLE_WIDE, false, 9, 29, {8}},           {STYLE_WIDE, true, 11, 53, {10}},
-        {STYLE_TREE, false, 0, 38, {}},            {STYLE_TREE, true, 0, 64, {}},
+        {STYLE_FULL, false, 0, 13, {13, 22, 31}}, {STYLE_FULL, true, 0, 37, {37, 48, 57}},
+        {STYLE_BRIEF, false, 0, 12, {}},          {STYLE_BRIEF, true, 0, 20, {}},
+        {STYLE_WIDE, false, 9, 29, {8}},          {STYLE_WIDE, true, 11, 53, {10}},
+        {STYLE_TREE, false, 0, 38, {}},           {STYLE_TREE, true, 0, 64, {}},
     };
     set_output_window(1, 1, 80, 25);
     for (const Style& st : styles) {
@@ -273,7 +284,8 @@ TEST_F(Utf8Mode, EntriesOfEveryShapeKeepTheirColumns) {
                                    (st.wide ? " wide" : " narrow") + (hidden ? " hidden" : "");
                 EXPECT_TRUE(halves_whole(row)) << what;
                 int end = st.fieldFrom + st.fieldWidth;
-                for (int c : st.separators) EXPECT_EQ(cell_char(row[size_t(c)]), 0xB3) << what;
+                for (int c : st.separators)
+                    EXPECT_EQ(cell_char(row[size_t(c)]), 0xB3) << what;
                 // Everything written, nothing beyond.
                 int written = st.style == STYLE_FULL ? (st.wide ? 64 : 38) : end;
                 EXPECT_NE(cell_char(row[size_t(written - 1)]), '#') << what;
@@ -295,18 +307,20 @@ TEST_F(Utf8Mode, CaseFoldingMatches) {
         const char* name;
         bool match;
     } table[] = {
-        {"\xC3\x89T\xC3\x89.txt", "\xC3\xA9t\xC3\xA9.TXT", true},    // ÉTÉ ~ été
-        {"*\xC3\x84*", "m\xC3\xA4rz", true},                         // Ä in märz
-        {"\xCE\xA3*", "\xCF\x82x", true},                            // Σ ~ final ς
-        {"\xCF\x83", "\xCE\xA3", true},                              // σ ~ Σ
-        {"\xD0\xA4\xD0\x9E\xD0\xA2\xD0\x9E", "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE", true}, // ФОТО ~ фото
-        {"?.txt", "\xE6\x97\xA5.txt", true},                         // ? takes one character
+        {"\xC3\x89T\xC3\x89.txt", "\xC3\xA9t\xC3\xA9.TXT", true}, // ÉTÉ ~ été
+        {"*\xC3\x84*", "m\xC3\xA4rz", true},                      // Ä in märz
+        {"\xCE\xA3*", "\xCF\x82x", true},                         // Σ ~ final ς
+        {"\xCF\x83", "\xCE\xA3", true},                           // σ ~ Σ
+        {"\xD0\xA4\xD0\x9E\xD0\xA2\xD0\x9E", "\xD1\x84\xD0\xBE\xD1\x82\xD0\xBE",
+         true},                              // ФОТО ~ фото
+        {"?.txt", "\xE6\x97\xA5.txt", true}, // ? takes one character
         {"??.txt", "\xE6\x97\xA5.txt", false},
-        {"[\xC3\xA0-\xC3\xBF]*", "\xC3\x89t\xC3\xA9", true},         // a set of accented letters, either case
+        {"[\xC3\xA0-\xC3\xBF]*", "\xC3\x89t\xC3\xA9",
+         true}, // a set of accented letters, either case
         {"[^\xC3\xA9]*", "\xC3\x89t\xC3\xA9", false},
         {"*.txt", "bad\xFF.txt", true},
-        {"bad?.txt", "bad\xFF.txt", true},                           // a bad byte is one character
-        {"e*", "\xC3\xA9t\xC3\xA9", false},                          // é is not e
+        {"bad?.txt", "bad\xFF.txt", true},  // a bad byte is one character
+        {"e*", "\xC3\xA9t\xC3\xA9", false}, // é is not e
         {"*.TXT", "readme.txt", true},
     };
     for (const Row& r : table)
@@ -370,19 +384,19 @@ TEST(Utf8Session, ClipboardAndCommandOutputKeepCharacters) {
 TEST_F(Utf8Mode, ViewerSearchFoldsLettersBeyondAscii) {
     // A block boundary falls inside the last ÉTÉ (searched from 4): found across it.
     std::string head(VIEW_SEARCH_BLOCK - 27, 'x'); // from 4, the block ends inside ÉTÉ
-    std::string content = "un \xC3\xA9t\xC3\xA9 ici, \xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE, bad\xFF " + head +
-                          "\xC3\x89T\xC3\x89";
+    std::string content = "un \xC3\xA9t\xC3\xA9 ici, \xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE, bad\xFF " +
+                          head + "\xC3\x89T\xC3\x89";
     ViewTestFile t(content);
     struct Case {
         const char* text;
         int64_t from;
         int64_t found;
     } cases[] = {
-        {"\xC3\x89T\xC3\x89", 0, 3},                                // ÉTÉ finds été
-        {"\xC3\xA9t\xC3\xA9", 4, int64_t(content.size() - 5)},      // and ÉTÉ after the block
-        {"\xD1\x84\xD0\xBE\xD0\xA2\xD0\xBE", 0, 14},                // фоТо finds Фото
+        {"\xC3\x89T\xC3\x89", 0, 3},                           // ÉTÉ finds été
+        {"\xC3\xA9t\xC3\xA9", 4, int64_t(content.size() - 5)}, // and ÉTÉ after the block
+        {"\xD1\x84\xD0\xBE\xD0\xA2\xD0\xBE", 0, 14},           // фоТо finds Фото
         {"\xC3\xA9x", 0, -1},
-        {"d\xFF", 0, 26},                                           // a bad byte is itself
+        {"d\xFF", 0, 26}, // a bad byte is itself
     };
     for (const Case& c : cases)
         EXPECT_EQ(viewer_find(t.file, c.from, c.text, nullptr), c.found) << c.text;

@@ -235,7 +235,7 @@ TEST(ViewerLines, EndOfAHugeFileReadsFewBlocks) {
         view_read_hook = saved;
         counts[i] = reads;
     }
-    EXPECT_LT(counts[1], 500); // unwrapped, each row is a 64 KiB piece
+    EXPECT_LT(counts[1], 500);           // unwrapped, each row is a 64 KiB piece
     EXPECT_LE(counts[1], counts[0] + 8); // no work grows with the size
 }
 

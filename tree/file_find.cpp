@@ -58,7 +58,8 @@ int find_files(const char* drive, const char* pattern, bool hidden, const FindHo
                 // As a listing shows it: what the link points to.
                 FileInfo info;
                 if (dir_list_info(list, e.name, info) != 0) continue;
-                if ((info.attributes & ATTR_DIRECTORY) || (!hidden && (info.attributes & ATTR_HIDDEN)))
+                if ((info.attributes & ATTR_DIRECTORY) ||
+                    (!hidden && (info.attributes & ATTR_HIDDEN)))
                     continue;
             } else if (!hidden && dir_list_hidden(list, e.name)) {
                 continue;

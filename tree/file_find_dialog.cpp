@@ -29,13 +29,15 @@ char pattern[FIND_PATTERN_MAX + 1] = "";
 
 struct Finder {
     Window* window = nullptr;
-    int R = 25;     // screen rows
-    int lines = 1;  // result lines
-    int shown = 0;  // result lines written while searching
+    int R = 25;    // screen rows
+    int lines = 1; // result lines
+    int shown = 0; // result lines written while searching
     EscapePoll escape;
 };
 
-uint8_t colour(int slot) { return settings.colours[slot]; }
+uint8_t colour(int slot) {
+    return settings.colours[slot];
+}
 
 std::string fitted(std::string text) {
     shorten_text(text, TEXT_WIDTH);
@@ -48,7 +50,9 @@ void select_list(Finder& f) {
     set_output_window(w.left + 1, w.top + 1, w.right - 1, w.top + f.lines);
 }
 
-bool search_cancelled(void* context) { return static_cast<Finder*>(context)->escape.pressed(); }
+bool search_cancelled(void* context) {
+    return static_cast<Finder*>(context)->escape.pressed();
+}
 
 void search_directory(void* context, const std::string& dir) {
     auto* f = static_cast<Finder*>(context);
@@ -119,8 +123,10 @@ int choose_result(Finder& f, const std::vector<std::string>& results, ListView& 
                 hold_scroll(
                     [&] {
                         int64_t before = v.cursor;
-                        if (above) list_up(v);
-                        else list_down(v);
+                        if (above)
+                            list_up(v);
+                        else
+                            list_down(v);
                         draw_results(f, results, v);
                         return v.cursor != before;
                     },

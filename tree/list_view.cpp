@@ -52,8 +52,10 @@ void list_end(ListView& v) {
 void list_go_to(ListView& v, int64_t i) {
     if (i < 0 || i >= v.count) return;
     v.cursor = i;
-    if (i < v.top) v.top = i;
-    else if (i >= v.top + v.height) v.top = i - v.height + 1;
+    if (i < v.top)
+        v.top = i;
+    else if (i >= v.top + v.height)
+        v.top = i - v.height + 1;
 }
 
 void list_centre_on(ListView& v, int64_t i) {
@@ -81,12 +83,25 @@ void list_clamp(ListView& v) {
 
 bool list_move_key(ListView& v, int key) {
     switch (key) {
-    case KEY_UP: list_up(v); return true;
-    case KEY_DOWN: list_down(v); return true;
-    case KEY_PGUP: list_page_up(v); return true;
-    case KEY_PGDN: list_page_down(v); return true;
-    case KEY_HOME: list_home(v); return true;
-    case KEY_END: list_end(v); return true;
-    default: return false;
+    case KEY_UP:
+        list_up(v);
+        return true;
+    case KEY_DOWN:
+        list_down(v);
+        return true;
+    case KEY_PGUP:
+        list_page_up(v);
+        return true;
+    case KEY_PGDN:
+        list_page_down(v);
+        return true;
+    case KEY_HOME:
+        list_home(v);
+        return true;
+    case KEY_END:
+        list_end(v);
+        return true;
+    default:
+        return false;
     }
 }

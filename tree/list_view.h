@@ -15,15 +15,18 @@ struct ListView {
 void list_up(ListView& v);
 // Down: one entry on; on the last line the list scrolls up by one.
 void list_down(ListView& v);
-// PgUp: a scrolled list goes back a page (not below 0); otherwise the cursor goes to the first line.
+// PgUp: a scrolled list goes back a page (not below 0); otherwise the cursor goes to the first
+// line.
 void list_page_up(ListView& v);
-// PgDn: the list goes on a page while its top stays inside it; otherwise the cursor goes to the last line.
+// PgDn: the list goes on a page while its top stays inside it; otherwise the cursor goes to the
+// last line.
 void list_page_down(ListView& v);
 // Home: the first entry.
 void list_home(ListView& v);
 // End: the last entry, on the bottom line.
 void list_end(ListView& v);
-// Cursor to entry i; when it is not shown, the list scrolls so that it is on the first or last line.
+// Cursor to entry i; when it is not shown, the list scrolls so that it is on the first or last
+// line.
 void list_go_to(ListView& v, int64_t i);
 // Cursor to entry i, shown on line height/2 when the list is scrolled, with no space after its end.
 void list_centre_on(ListView& v, int64_t i);

@@ -17,9 +17,13 @@
 
 namespace {
 
-bool is_tree_panel(const Panel& p) { return p.type == TYPE_FILES && p.style == STYLE_TREE; }
+bool is_tree_panel(const Panel& p) {
+    return p.type == TYPE_FILES && p.style == STYLE_TREE;
+}
 
-bool filled(const StoredPaths& paths, int d) { return paths.slot[d] && paths.slot[d][0]; }
+bool filled(const StoredPaths& paths, int d) {
+    return paths.slot[d] && paths.slot[d][0];
+}
 
 void draw_slot(int d, bool current, int w) {
     char text[400];
@@ -49,12 +53,22 @@ std::string stored_path_source(const Panel* ps, int active) {
 
 int stored_paths_key(const StoredPaths& paths, int& current, KeyCode key) {
     switch (key) {
-    case KEY_UP: current = current > 0 ? current - 1 : 9; return 0;
-    case KEY_DOWN: current = current < 9 ? current + 1 : 0; return 0;
-    case KEY_HOME: current = 0; return 0;
-    case KEY_END: current = 9; return 0;
-    case 13: return filled(paths, current) ? 1 : 0;
-    case 27: return -1;
+    case KEY_UP:
+        current = current > 0 ? current - 1 : 9;
+        return 0;
+    case KEY_DOWN:
+        current = current < 9 ? current + 1 : 0;
+        return 0;
+    case KEY_HOME:
+        current = 0;
+        return 0;
+    case KEY_END:
+        current = 9;
+        return 0;
+    case 13:
+        return filled(paths, current) ? 1 : 0;
+    case 27:
+        return -1;
     default:
         if (key >= '0' && key <= '9') {
             current = key - '0';
@@ -97,7 +111,8 @@ bool stored_paths_dialog(Panel* ps, int active) {
         window.select();
         put_text(CENTRED, 1, " Stored Paths ");
         window.select_inset(1, 1, 1, 1);
-        for (int d = 0; d < STORED_PATH_COUNT; d++) draw_slot(d, d == current, w);
+        for (int d = 0; d < STORED_PATH_COUNT; d++)
+            draw_slot(d, d == current, w);
         while (action == 0) {
             InputEvent ev;
             KeyCode key = read_key(&ev);
@@ -114,7 +129,8 @@ bool stored_paths_dialog(Panel* ps, int active) {
                 } else if (onLine && (ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_LEFT_DRAG ||
                                       ev.kind == MOUSE_LEFT_RELEASE)) {
                     current = line;
-                    if (ev.kind == MOUSE_LEFT_RELEASE) action = stored_paths_key(storedPaths, current, 13);
+                    if (ev.kind == MOUSE_LEFT_RELEASE)
+                        action = stored_paths_key(storedPaths, current, 13);
                 }
             } else {
                 action = stored_paths_key(storedPaths, current, key);

@@ -29,19 +29,19 @@ struct TreeNode {
 
 // What a scan asks and tells while it runs (any member may be null).
 struct TreeScanHooks {
-    bool (*cancelled)(void* context) = nullptr;                // polled before each directory and batch
-    void (*progress)(void* context, int64_t found) = nullptr;  // after each directory listed
+    bool (*cancelled)(void* context) = nullptr; // polled before each directory and batch
+    void (*progress)(void* context, int64_t found) = nullptr; // after each directory listed
     void* context = nullptr;
 };
 
 // Results of the scan and the cache loader.
 enum TreeResult : int {
     TREE_OK = 0,
-    TREE_STOPPED = 1,     // the user stopped the scan
-    TREE_NO_FILE = 2,     // no cache file
-    TREE_NO_MEMORY = 8,   // memory ran out
+    TREE_STOPPED = 1,      // the user stopped the scan
+    TREE_NO_FILE = 2,      // no cache file
+    TREE_NO_MEMORY = 8,    // memory ran out
     TREE_WRONG_SERIAL = 9, // the cache belongs to another volume
-    TREE_DAMAGED = 10,    // the cache does not hold a well-formed tree
+    TREE_DAMAGED = 10,     // the cache does not hold a well-formed tree
 };
 
 // --- Nodes ---
@@ -70,8 +70,8 @@ bool tree_name_allowed(const char* name);
 // Lists every directory below drive ("C:") into a new tree; TREE_OK with root
 // and count (root included), TREE_STOPPED or TREE_NO_MEMORY with nothing kept.
 // Symbolic links to directories and virtual file systems are not entered.
-int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hooks,
-                        TreeNode*& root, int64_t& count);
+int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hooks, TreeNode*& root,
+                        int64_t& count);
 // True for the host's virtual file systems by their display name ("PROC", "SYSFS").
 bool is_virtual_file_system(const std::string& fsName);
 // Opens a directory (program path, a bare drive "C:" taken as its root) for a

@@ -97,7 +97,8 @@ int read_file(const std::string& path, std::string& bytes) {
 
 std::string encode_tree(const TreeNode* root, uint32_t serial) {
     std::string out;
-    for (int k = 0; k < 4; k++) out += char((serial >> (8 * k)) & 0xFF);
+    for (int k = 0; k < 4; k++)
+        out += char((serial >> (8 * k)) & 0xFF);
     const TreeNode* node = root;
     int depth = 0;
     while (node) {
@@ -124,7 +125,8 @@ int decode_tree(const std::string& bytes, char letter, uint32_t expectedSerial, 
     count = 0;
     if (bytes.size() < 4) return TREE_DAMAGED;
     uint32_t serial = 0;
-    for (int k = 0; k < 4; k++) serial |= uint32_t(uint8_t(bytes[size_t(k)])) << (8 * k);
+    for (int k = 0; k < 4; k++)
+        serial |= uint32_t(uint8_t(bytes[size_t(k)])) << (8 * k);
     if (serial != expectedSerial) return TREE_WRONG_SERIAL;
     auto fail = [&](int result) {
         free_tree(root);
@@ -153,12 +155,15 @@ int decode_tree(const std::string& bytes, char letter, uint32_t expectedSerial, 
         if (depth < 1 || depth > prev->depth + 1 || !tree_name_allowed(name.c_str()))
             return fail(TREE_DAMAGED);
         TreeNode* sibling = prev;
-        while (sibling->depth > depth) sibling = sibling->parent;
+        while (sibling->depth > depth)
+            sibling = sibling->parent;
         TreeNode* parent = depth > prev->depth ? prev : sibling->parent;
         TreeNode* node = new_tree_node(name.c_str(), parent);
         if (!node) return fail(TREE_NO_MEMORY);
-        if (depth > prev->depth) prev->child = node;
-        else sibling->next = node;
+        if (depth > prev->depth)
+            prev->child = node;
+        else
+            sibling->next = node;
         prev = node;
         count++;
     }
@@ -201,7 +206,8 @@ TreeNode* load_tree_cache(char letter, uint32_t serial, int64_t& count, int* res
     // The newer file first, the other one when it does not hold a valid tree.
     std::vector<std::string> order = cache_candidates(letter, false);
     std::string first = tree_cache_path(letter);
-    std::stable_partition(order.begin(), order.end(), [&](const std::string& p) { return p == first; });
+    std::stable_partition(order.begin(), order.end(),
+                          [&](const std::string& p) { return p == first; });
     for (const std::string& place : order) {
         std::string bytes;
         FileInfo info;

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr int FULL_WIDTH = 70;           // the Directory Tree command's width
-constexpr int STYLE_TREE_WINDOW = 4;     // the 70-column tree form of the entry drawing
+constexpr int FULL_WIDTH = 70;       // the Directory Tree command's width
+constexpr int STYLE_TREE_WINDOW = 4; // the 70-column tree form of the entry drawing
 
 struct Chooser {
     TreeList list;
@@ -28,7 +28,9 @@ struct Chooser {
     Window* window = nullptr;
 };
 
-uint8_t colour(int slot) { return settings.colours[slot]; }
+uint8_t colour(int slot) {
+    return settings.colours[slot];
+}
 
 FileEntry entry_of(const TreeNode* node) {
     FileEntry e;
@@ -89,8 +91,10 @@ void scroll_held(Chooser& c, bool up) {
     hold_scroll(
         [&] {
             int64_t before = c.list.view.cursor;
-            if (up) list_up(c.list.view);
-            else list_down(c.list.view);
+            if (up)
+                list_up(c.list.view);
+            else
+                list_down(c.list.view);
             draw_list(c);
             return c.list.view.cursor != before;
         },
@@ -107,8 +111,8 @@ int on_mouse(Chooser& c, InputEvent ev) {
     bool inside = w.to_local(ev);
     if (ev.kind == MOUSE_RIGHT_RELEASE) return 1;
     if (ev.kind == MOUSE_LEFT_RELEASE) return inside ? 0 : -1;
-    bool leftDown = ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_LEFT_DRAG ||
-                    ev.kind == MOUSE_DOUBLE_CLICK;
+    bool leftDown =
+        ev.kind == MOUSE_LEFT_PRESS || ev.kind == MOUSE_LEFT_DRAG || ev.kind == MOUSE_DOUBLE_CLICK;
     if (!inside || !leftDown) return 0;
     if (ev.row >= 1 && ev.row <= c.L && ev.column >= 1 && ev.column <= c.width) {
         int64_t i = c.list.view.top + ev.row - 1;
@@ -119,8 +123,10 @@ int on_mouse(Chooser& c, InputEvent ev) {
         return ev.kind == MOUSE_DOUBLE_CLICK ? 1 : 0;
     }
     if (ev.kind == MOUSE_DOUBLE_CLICK) return 0;
-    if (ev.row == 0) scroll_held(c, true);
-    else if (ev.row >= c.L + 1 && ev.row <= c.L + 4) scroll_held(c, false);
+    if (ev.row == 0)
+        scroll_held(c, true);
+    else if (ev.row >= c.L + 1 && ev.row <= c.L + 4)
+        scroll_held(c, false);
     return 0;
 }
 
@@ -167,8 +173,12 @@ int tree_chooser(Panel& panel, int width, char* path) {
                 action = on_mouse(c, ev);
                 clearSearch = false;
                 break;
-            case 13: action = 1; break;
-            case 27: action = -1; break;
+            case 13:
+                action = 1;
+                break;
+            case 27:
+                action = -1;
+                break;
             case 10: // Ctrl-Enter
                 tree_list_next_match(c.list);
                 clearSearch = false;

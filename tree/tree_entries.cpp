@@ -111,7 +111,8 @@ std::string tree_path_of(const Panel& t, const Panel* holder, int64_t index) {
 }
 
 void place_tree_cursor(Panel& t, int64_t i, int L) {
-    for (int k = 0; k < t.count; k++) t.entries[k]->tagged = k == i;
+    for (int k = 0; k < t.count; k++)
+        t.entries[k]->tagged = k == i;
     if (i < 0 || i >= t.count) return;
     ListView v;
     v.count = t.count;

@@ -28,7 +28,8 @@ void flatten_tree(TreeNode* root, std::vector<TreeNode*>& out) {
             node = node->child;
             continue;
         }
-        while (node && node != root && !node->next) node = node->parent;
+        while (node && node != root && !node->next)
+            node = node->parent;
         node = node && node != root ? node->next : nullptr;
     }
 }

@@ -8,9 +8,13 @@
 
 namespace {
 
-bool by_name(const char* a, const char* b) { return strcmp(a, b) < 0; }
+bool by_name(const char* a, const char* b) {
+    return strcmp(a, b) < 0;
+}
 
-int32_t clamp_count(int64_t n) { return n > INT32_MAX ? INT32_MAX : n < 0 ? 0 : int32_t(n); }
+int32_t clamp_count(int64_t n) {
+    return n > INT32_MAX ? INT32_MAX : n < 0 ? 0 : int32_t(n);
+}
 
 // The child of node named name: the exact name, else one differing only in case.
 TreeNode* child_named(TreeNode* node, const char* name) {
@@ -73,10 +77,12 @@ bool merge_listing(Panel& p) {
         if (tree_name_allowed(e->name)) listed.push_back(e->name);
     }
     std::vector<TreeNode*> children;
-    for (TreeNode* c = node->child; c; c = c->next) children.push_back(c);
+    for (TreeNode* c = node->child; c; c = c->next)
+        children.push_back(c);
     std::sort(listed.begin(), listed.end(), by_name);
-    std::stable_sort(children.begin(), children.end(),
-                     [](const TreeNode* a, const TreeNode* b) { return by_name(a->name, b->name); });
+    std::stable_sort(children.begin(), children.end(), [](const TreeNode* a, const TreeNode* b) {
+        return by_name(a->name, b->name);
+    });
     // A full listing may have stopped short: then nothing is taken away.
     bool complete = !p.truncated;
     std::vector<const char*> added;
@@ -84,7 +90,9 @@ bool merge_listing(Panel& p) {
     bool removed = false;
     size_t i = 0, j = 0;
     while (i < listed.size() || j < children.size()) {
-        int c = i >= listed.size() ? 1 : j >= children.size() ? -1 : strcmp(listed[i], children[j]->name);
+        int c = i >= listed.size()     ? 1
+                : j >= children.size() ? -1
+                                       : strcmp(listed[i], children[j]->name);
         if (c < 0) {
             added.push_back(listed[i++]);
         } else if (c == 0) {
@@ -130,7 +138,8 @@ bool add_tree_child(Panel& holder, const char* parentPath, const char* name) {
     TreeNode* node = new_tree_node(name, parent);
     if (!node) return false;
     TreeNode** link = &parent->child;
-    while (*link) link = &(*link)->next;
+    while (*link)
+        link = &(*link)->next;
     *link = node;
     holder.treeCount = clamp_count(int64_t(holder.treeCount) + 1);
     return true;
@@ -147,11 +156,12 @@ bool remove_tree_child(Panel& holder, const char* parentPath, const char* name) 
 
 bool move_tree_node(Panel* ps, const char* oldName, const char* newName, int panelIndex) {
     Panel& given = ps[panelIndex];
-    Panel& holder = given.type == TYPE_FILES && given.style == STYLE_TREE ? ps[1 - panelIndex] : given;
+    Panel& holder =
+        given.type == TYPE_FILES && given.style == STYLE_TREE ? ps[1 - panelIndex] : given;
     if (!holder.tree) return false;
     std::string from = absolute_name(oldName, given.path);
-    std::string to = strcmp(newName, "..") == 0 ? parent_path(holder.path)
-                                                  : absolute_name(newName, holder.path);
+    std::string to =
+        strcmp(newName, "..") == 0 ? parent_path(holder.path) : absolute_name(newName, holder.path);
     TreeNode* node = find_tree_node(holder.tree, from.c_str());
     if (!node || !node->parent) return false;
     if (strcasecmp(from.c_str(), to.c_str()) == 0) {

@@ -12,7 +12,9 @@ namespace {
 // A node and its name share one block; a renamed node may hold a separate name.
 // Trees are large data (hundreds of thousands of nodes on a big drive), so
 // they live on the heap rather than in the program's pool.
-char* inline_name(TreeNode* node) { return reinterpret_cast<char*>(node + 1); }
+char* inline_name(TreeNode* node) {
+    return reinterpret_cast<char*>(node + 1);
+}
 
 void free_node(TreeNode* node) {
     if (node->name != inline_name(node)) free(node->name);
@@ -38,7 +40,8 @@ int64_t free_tree(TreeNode* node) {
     int64_t freed = 0;
     TreeNode* cur = node;
     for (;;) {
-        while (cur->child) cur = cur->child;
+        while (cur->child)
+            cur = cur->child;
         // cur is a leaf and the first child of its parent (or node itself).
         if (cur == node) {
             free_node(cur);
@@ -69,7 +72,8 @@ int64_t count_tree_nodes(const TreeNode* root) {
             node = node->child;
             continue;
         }
-        while (node && node != root && !node->next) node = node->parent;
+        while (node && node != root && !node->next)
+            node = node->parent;
         node = node && node != root ? node->next : nullptr;
     }
     return n;
@@ -83,7 +87,8 @@ TreeNode* find_tree_node(TreeNode* root, const char* path) {
     size_t start = 0;
     for (;;) {
         size_t cut = p.find('\\', start);
-        std::string part = p.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
+        std::string part =
+            p.substr(start, cut == std::string::npos ? std::string::npos : cut - start);
         if (!node) {
             if (strcasecmp(part.c_str(), root->name) != 0) return nullptr;
             node = root;
@@ -108,7 +113,8 @@ TreeNode* find_tree_node(TreeNode* root, const char* path) {
 std::string tree_node_path(const TreeNode* node) {
     if (!node) return "";
     std::vector<const TreeNode*> chain;
-    for (const TreeNode* n = node; n; n = n->parent) chain.push_back(n);
+    for (const TreeNode* n = node; n; n = n->parent)
+        chain.push_back(n);
     std::string path;
     for (size_t k = chain.size(); k-- > 0;) {
         path += chain[k]->name;
@@ -121,7 +127,8 @@ std::string tree_node_path(const TreeNode* node) {
 void unlink_tree_node(TreeNode* node) {
     if (!node || !node->parent) return;
     TreeNode** link = &node->parent->child;
-    while (*link && *link != node) link = &(*link)->next;
+    while (*link && *link != node)
+        link = &(*link)->next;
     if (*link) *link = node->next;
     node->next = nullptr;
 }
@@ -154,7 +161,8 @@ void set_subtree_depths(TreeNode* node) {
             cur = cur->child;
             continue;
         }
-        while (cur && cur != node && !cur->next) cur = cur->parent;
+        while (cur && cur != node && !cur->next)
+            cur = cur->parent;
         cur = cur && cur != node ? cur->next : nullptr;
     }
 }

@@ -10,10 +10,14 @@
 
 namespace {
 
-bool is_tree_panel(const Panel& p) { return p.type == TYPE_FILES && p.style == STYLE_TREE; }
+bool is_tree_panel(const Panel& p) {
+    return p.type == TYPE_FILES && p.style == STYLE_TREE;
+}
 
 // The panel holding the tree a tree-style panel shows, when it is one of a pair.
-const Panel* holder_of(const Panel& t) { return other_panel(t); }
+const Panel* holder_of(const Panel& t) {
+    return other_panel(t);
+}
 
 // The entry of a node in a tree panel's list, refilling the list when it is stale.
 int64_t entry_of(Panel* ps, int treeSide, TreeNode* node) {

@@ -21,10 +21,10 @@ constexpr int BATCH = 100;
 
 // Display names of the host's file systems that hold no files of their own.
 const char* const virtualFileSystems[] = {
-    "PROC",     "SYSFS",   "DEVTMPFS",  "DEVPTS",    "CGROUP",    "CGROUP2", "DEBUGFS",
-    "TRACEFS",  "SECURITYF", "PSTORE",  "BPF",       "CONFIGFS",  "FUSECTL", "MQUEUE",
-    "HUGETLBFS", "BINFMT_MI", "EFIVARFS", "AUTOFS",  "RPC_PIPEF", "NSFS",    "SELINUXFS",
-    "GVFSD-FUS", "PORTAL",
+    "PROC",      "SYSFS",   "DEVTMPFS",  "DEVPTS",    "CGROUP",   "CGROUP2",
+    "DEBUGFS",   "TRACEFS", "SECURITYF", "PSTORE",    "BPF",      "CONFIGFS",
+    "FUSECTL",   "MQUEUE",  "HUGETLBFS", "BINFMT_MI", "EFIVARFS", "AUTOFS",
+    "RPC_PIPEF", "NSFS",    "SELINUXFS", "GVFSD-FUS", "PORTAL",
 };
 
 struct Work {
@@ -40,7 +40,9 @@ struct ScanView {
     int64_t shown = -1;
 };
 
-bool view_cancelled(void* context) { return static_cast<ScanView*>(context)->escape.pressed(); }
+bool view_cancelled(void* context) {
+    return static_cast<ScanView*>(context)->escape.pressed();
+}
 
 void view_progress(void* context, int64_t found) {
     auto* v = static_cast<ScanView*>(context);
@@ -66,7 +68,8 @@ DirList* open_walk_directory(const std::string& path, uint64_t parentDevice, boo
     DirList* list = nullptr;
     // An archive or remote host mounted by the program is walked only when the walk starts there.
     std::string host;
-    if (checkMount && made_mount_count() > 0 && to_host_path(path, host) == 0 && made_mount_at(host))
+    if (checkMount && made_mount_count() > 0 && to_host_path(path, host) == 0 &&
+        made_mount_at(host))
         return nullptr;
     if (dir_list_open(path.size() == 2 ? path + '\\' : path, list) != 0) return nullptr;
     device = dir_list_device(list);
@@ -96,7 +99,8 @@ int scan_directory_tree(const char* drive, bool hidden, const TreeScanHooks& hoo
         Work w = stack.back();
         stack.pop_back();
         uint64_t device = 0;
-        DirList* list = open_walk_directory(tree_node_path(w.node), w.parentDevice, w.checkMount, device);
+        DirList* list =
+            open_walk_directory(tree_node_path(w.node), w.parentDevice, w.checkMount, device);
         if (!list) continue; // a leaf
         TreeNode* last = nullptr;
         DirEntryView e;

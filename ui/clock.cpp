@@ -30,9 +30,13 @@ namespace {
 int clockHeld = 0; // tools holding the clock off the screen
 } // namespace
 
-void hold_clock(bool held) { clockHeld += held ? 1 : -1; }
+void hold_clock(bool held) {
+    clockHeld += held ? 1 : -1;
+}
 
-bool clock_is_open() { return clockWindow != nullptr; }
+bool clock_is_open() {
+    return clockWindow != nullptr;
+}
 
 void open_clock() {
     if (!settings.clock || clockHeld > 0) return;

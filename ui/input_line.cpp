@@ -49,7 +49,8 @@ int edit_line(Window& window, char* text, int x, int y, int width, int maxLength
     int cut = int(strlen(text));
     if (cut > limit) {
         cut = limit;
-        while (utf8_mode() && cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80) cut--;
+        while (utf8_mode() && cut > 0 && (uint8_t(text[cut]) & 0xC0) == 0x80)
+            cut--;
         text[cut] = 0;
     }
     LineEdit e = line_edit_of(text, 0, limit);

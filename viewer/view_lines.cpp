@@ -157,7 +157,8 @@ void join_utf8(Utf8Row& r, int64_t skip, int width, int64_t col, uint32_t cp) {
     int64_t c = col - 1;
     if (c < skip || c >= skip + width || size_t(c - skip) >= r.cols.size()) return;
     size_t i = size_t(c - skip);
-    while (i > 0 && r.tail[i]) i--;
+    while (i > 0 && r.tail[i])
+        i--;
     if (r.cols[i].size() < 24) utf8_append(r.cols[i], cp);
 }
 
@@ -207,7 +208,8 @@ int64_t scan_text_line(ViewFile& f, const ViewMode& m, int64_t pos, int64_t skip
         p += c.bytes;
     }
     if (row) {
-        for (const std::string& t : built.cols) row->text += t;
+        for (const std::string& t : built.cols)
+            row->text += t;
         row->more = !m.wrap && col > skip + m.width;
         if (markStart >= 0) add_mark(*row, skip, m.width, markStart, markEnd);
     }

@@ -46,7 +46,8 @@ bool build_case_sets(const char* text, size_t m, CaseSets& cs) {
         for (int v = 0; v < n; v++) {
             char bytes[4];
             if (size_t(utf8_encode(variants[v], bytes)) != len) continue;
-            for (size_t k = 0; k < len; k++) cs.sets[i + k][uint8_t(bytes[k])] = true;
+            for (size_t k = 0; k < len; k++)
+                cs.sets[i + k][uint8_t(bytes[k])] = true;
         }
         i += len;
     }
@@ -131,9 +132,12 @@ int64_t viewer_find(ViewFile& f, int64_t from, const char* text, bool (*stop)())
     if (utf8_mode() && has_high_bytes(text)) {
         CaseSets cs;
         build_case_sets(text, m, cs);
-        return find_sets(f, from, cs.sets, 4, [](const uint8_t* b, size_t room, const void* ctx) {
-            return folded_match(b, room, *static_cast<const CaseSets*>(ctx));
-        }, &cs, stop);
+        return find_sets(
+            f, from, cs.sets, 4,
+            [](const uint8_t* b, size_t room, const void* ctx) {
+                return folded_match(b, room, *static_cast<const CaseSets*>(ctx));
+            },
+            &cs, stop);
     }
     ByteSets sets(m, std::array<bool, 256>{});
     for (size_t i = 0; i < m; i++)

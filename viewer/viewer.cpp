@@ -32,7 +32,7 @@ namespace {
 
 constexpr int AUTO_SCROLL_FRAME_MS = 16;
 
-ViewFile viewFile;        // its cache is emptied whenever the viewer leaves
+ViewFile viewFile; // its cache is emptied whenever the viewer leaves
 
 // One run of the viewer.
 struct Viewer {
@@ -259,7 +259,8 @@ void go_to(Viewer& v) {
         key_end(v);
     } else {
         v.lineHint = VIEW_NO_HINT;
-        v.top = v.mode.hex || !target.offset ? pos : line_start_at(viewFile, v.mode, pos, v.lineHint);
+        v.top =
+            v.mode.hex || !target.offset ? pos : line_start_at(viewFile, v.mode, pos, v.lineHint);
         redraw(v);
     }
     v.searchFrom = v.top;

@@ -9,22 +9,42 @@
 
 namespace {
 
-LineEdit edit_of(CommandLine& line) { return line_edit_of(line.text, line.cursor, COMMAND_LINE_MAX); }
+LineEdit edit_of(CommandLine& line) {
+    return line_edit_of(line.text, line.cursor, COMMAND_LINE_MAX);
+}
 
 } // namespace
 
 void command_line_step(CommandLine& line, LineStep step) {
     LineEdit e = edit_of(line);
     switch (step) {
-    case LineStep::Left: line_left(e); break;
-    case LineStep::Right: line_right(e); break;
-    case LineStep::Home: line_home(e); break;
-    case LineStep::End: line_end(e); break;
-    case LineStep::WordLeft: line_word_left(e); break;
-    case LineStep::WordRight: line_word_right(e); break;
-    case LineStep::DeleteBefore: line_delete_before(e); break;
-    case LineStep::DeleteAt: line_delete_at(e); break;
-    case LineStep::DeleteWordBefore: line_delete_word_before(e); break;
+    case LineStep::Left:
+        line_left(e);
+        break;
+    case LineStep::Right:
+        line_right(e);
+        break;
+    case LineStep::Home:
+        line_home(e);
+        break;
+    case LineStep::End:
+        line_end(e);
+        break;
+    case LineStep::WordLeft:
+        line_word_left(e);
+        break;
+    case LineStep::WordRight:
+        line_word_right(e);
+        break;
+    case LineStep::DeleteBefore:
+        line_delete_before(e);
+        break;
+    case LineStep::DeleteAt:
+        line_delete_at(e);
+        break;
+    case LineStep::DeleteWordBefore:
+        line_delete_word_before(e);
+        break;
     }
     line.cursor = e.cursor;
 }

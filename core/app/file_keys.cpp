@@ -41,8 +41,12 @@ void view_or_edit(bool edit, bool second) {
 
 namespace keys {
 
-void view_entry(KeyCode key, InputEvent&) { view_or_edit(false, key == KEY_ALT_F3); }
-void edit_entry(KeyCode key, InputEvent&) { view_or_edit(true, key == KEY_ALT_F4); }
+void view_entry(KeyCode key, InputEvent&) {
+    view_or_edit(false, key == KEY_ALT_F3);
+}
+void edit_entry(KeyCode key, InputEvent&) {
+    view_or_edit(true, key == KEY_ALT_F4);
+}
 
 // Shift-F3, Shift-F4: a file named in a prompt.
 void view_or_edit_named(KeyCode key, InputEvent&) {
@@ -58,9 +62,12 @@ void view_or_edit_named(KeyCode key, InputEvent&) {
     if (rc == -1) return;
     std::string path = path_from_user(name);
     const char* setting = edit ? settings.editor : settings.viewer;
-    if (setting && setting[0]) run_with_setting(setting, path.c_str(), "", panels, activePanel);
-    else if (edit) edit_file(path.c_str());
-    else view_file(path.c_str());
+    if (setting && setting[0])
+        run_with_setting(setting, path.c_str(), "", panels, activePanel);
+    else if (edit)
+        edit_file(path.c_str());
+    else
+        view_file(path.c_str());
     if (edit) refresh_panels(panels);
 }
 
@@ -69,15 +76,21 @@ void copy_or_move(KeyCode key, InputEvent&) {
     copy_files(panels, activePanel, key == KEY_F6);
 }
 
-void make_directory(KeyCode, InputEvent&) { ::make_directory(panels, activePanel); }
+void make_directory(KeyCode, InputEvent&) {
+    ::make_directory(panels, activePanel);
+}
 
 void delete_entries(KeyCode, InputEvent&) {
     delete_files(panels, activePanel);
     activate_active_panel();
 }
 
-void directory_sizes(KeyCode, InputEvent&) { ::directory_sizes(panels, activePanel); }
-void desktop_objects(KeyCode, InputEvent&) { ::desktop_objects(panels, activePanel); }
+void directory_sizes(KeyCode, InputEvent&) {
+    ::directory_sizes(panels, activePanel);
+}
+void desktop_objects(KeyCode, InputEvent&) {
+    ::desktop_objects(panels, activePanel);
+}
 
 void file_attributes(KeyCode, InputEvent&) {
     ::file_attributes(panels, activePanel);

@@ -13,14 +13,17 @@
 namespace {
 
 // The editor's Copy and Paste reach the desktop clipboard.
-void copy_to_desktop(const ClipLines& clip) { put_clip_on_desktop(clip.lines, clip.count); }
+void copy_to_desktop(const ClipLines& clip) {
+    put_clip_on_desktop(clip.lines, clip.count);
+}
 
 void paste_from_desktop(ClipLines& clip) {
     std::vector<std::string> lines;
     if (!take_desktop_clip(lines)) return;
     std::vector<const char*> texts;
     texts.reserve(lines.size());
-    for (const std::string& line : lines) texts.push_back(line.c_str());
+    for (const std::string& line : lines)
+        texts.push_back(line.c_str());
     // Short of memory, the editor's own lines stay.
     set_clip_lines(clip, texts.data(), int32_t(texts.size()));
 }

@@ -24,9 +24,9 @@ enum KeyNeeds : uint16_t {
 using KeyHandler = void (*)(KeyCode key, InputEvent& event);
 
 struct KeyCommand {
-    KeyCode first;       // the key or command code, or a range of them
+    KeyCode first; // the key or command code, or a range of them
     KeyCode last;
-    uint16_t needs;      // KeyNeeds that must all hold
+    uint16_t needs; // KeyNeeds that must all hold
     KeyHandler run;
     int8_t redraw;       // redraw level the command leaves at least (0, 1, 2)
     bool keepsCursorBar; // pure line editing: the panel's cursor bar stays

@@ -11,7 +11,9 @@
 
 namespace {
 
-void step(LineStep s) { command_line_step(loop.line, s); }
+void step(LineStep s) {
+    command_line_step(loop.line, s);
+}
 
 // Host path of the current entry for Ctrl-F.
 std::string current_full_path() {
@@ -44,19 +46,43 @@ void type_character(KeyCode key, InputEvent&) {
     if (command_line_type(loop.line, key)) raise_redraw(1);
 }
 
-void line_left(KeyCode, InputEvent&) { step(LineStep::Left); }
-void line_right(KeyCode, InputEvent&) { step(LineStep::Right); }
-void line_home(KeyCode, InputEvent&) { step(LineStep::Home); }
-void line_end(KeyCode, InputEvent&) { step(LineStep::End); }
-void line_word_left(KeyCode, InputEvent&) { step(LineStep::WordLeft); }
-void line_word_right(KeyCode, InputEvent&) { step(LineStep::WordRight); }
-void line_delete_before(KeyCode, InputEvent&) { step(LineStep::DeleteBefore); }
-void line_delete_at(KeyCode, InputEvent&) { step(LineStep::DeleteAt); }
-void line_delete_word(KeyCode, InputEvent&) { step(LineStep::DeleteWordBefore); }
+void line_left(KeyCode, InputEvent&) {
+    step(LineStep::Left);
+}
+void line_right(KeyCode, InputEvent&) {
+    step(LineStep::Right);
+}
+void line_home(KeyCode, InputEvent&) {
+    step(LineStep::Home);
+}
+void line_end(KeyCode, InputEvent&) {
+    step(LineStep::End);
+}
+void line_word_left(KeyCode, InputEvent&) {
+    step(LineStep::WordLeft);
+}
+void line_word_right(KeyCode, InputEvent&) {
+    step(LineStep::WordRight);
+}
+void line_delete_before(KeyCode, InputEvent&) {
+    step(LineStep::DeleteBefore);
+}
+void line_delete_at(KeyCode, InputEvent&) {
+    step(LineStep::DeleteAt);
+}
+void line_delete_word(KeyCode, InputEvent&) {
+    step(LineStep::DeleteWordBefore);
+}
 
-void recall_older(KeyCode, InputEvent&) { command_line_recall(loop.line, 1); }
-void recall_newer(KeyCode, InputEvent&) { command_line_recall(loop.line, -1); }
-void complete_from_history(KeyCode, InputEvent&) { command_line_complete(loop.line); }
+void recall_older(KeyCode, InputEvent&) {
+    command_line_recall(loop.line, 1);
+}
+void recall_newer(KeyCode, InputEvent&) {
+    command_line_recall(loop.line, -1);
+}
+void complete_from_history(KeyCode, InputEvent&) {
+    command_line_complete(loop.line);
+}
 
 void insert_entry_name(KeyCode, InputEvent&) {
     if (FileEntry* e = current_entry(active_panel()))

@@ -25,7 +25,8 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
     };
     int kind = ev.kind;
     bool pressLike = kind == MOUSE_LEFT_PRESS || kind == MOUSE_RIGHT_PRESS ||
-                     kind == MOUSE_LEFT_DRAG || kind == MOUSE_RIGHT_DRAG || kind == MOUSE_DOUBLE_CLICK;
+                     kind == MOUSE_LEFT_DRAG || kind == MOUSE_RIGHT_DRAG ||
+                     kind == MOUSE_DOUBLE_CLICK;
     // The second press of a quick double click is a press on the key bar too.
     bool leftPress = kind == MOUSE_LEFT_PRESS || kind == MOUSE_DOUBLE_CLICK;
     if (onKeyBar && (leftPress || kind == MOUSE_RIGHT_PRESS)) {
@@ -108,4 +109,3 @@ void handle_mouse(InputEvent& ev, KeyCode& key) {
         loop.highlightPending = true;
     }
 }
-

@@ -26,17 +26,21 @@ LoopState loop;
 
 namespace {
 
-const char* const plainLabels[10] = {"1Help", "2Menu",   "3View",  "4Edit",   "5Copy",
+const char* const plainLabels[10] = {"1Help",   "2Menu",  "3View",   "4Edit",   "5Copy",
                                      "6RenMov", "7Mkdir", "8Delete", "9PullDn", "10Quit"};
-const char* const altLabels[10] = {"1Left",   "2Right",  "3View..", "4Edit..", "5DStore",
-                                   "6Object", "7Find",   "8Histry", "9EGA Ln", "10Tree"};
-const char* const ctrlLabels[10] = {"1Left", "2Right", "3Name",   "4Exten", "5Time",
-                                    "6Size", "7Unsort", "8Revers", "9",     "10"};
+const char* const altLabels[10] = {"1Left",   "2Right", "3View..", "4Edit..", "5DStore",
+                                   "6Object", "7Find",  "8Histry", "9EGA Ln", "10Tree"};
+const char* const ctrlLabels[10] = {"1Left", "2Right",  "3Name",   "4Exten", "5Time",
+                                    "6Size", "7Unsort", "8Revers", "9",      "10"};
 
 } // namespace
 
-Panel& active_panel() { return panels[activePanel]; }
-bool panels_hidden() { return !panels[0].showing && !panels[1].showing; }
+Panel& active_panel() {
+    return panels[activePanel];
+}
+bool panels_hidden() {
+    return !panels[0].showing && !panels[1].showing;
+}
 bool files_panel_active() {
     Panel& p = active_panel();
     return p.showing && p.type == TYPE_FILES;
@@ -47,7 +51,9 @@ void remove_cursor_bar() {
     loop.highlightPending = true;
 }
 
-void activate_active_panel() { activate_panel(panels, activePanel); }
+void activate_active_panel() {
+    activate_panel(panels, activePanel);
+}
 
 void raise_redraw(int level) {
     if (level > loop.redrawLevel) loop.redrawLevel = level;
@@ -83,7 +89,8 @@ void set_pending_key(KeyCode key, const InputEvent& event) {
 std::string command_prompt() {
     Panel& a = active_panel();
     const Panel& src = (a.type == TYPE_INFO || (a.type == TYPE_FILES && a.style == STYLE_TREE))
-                           ? panels[1 - activePanel] : a;
+                           ? panels[1 - activePanel]
+                           : a;
     return prompt_text(src) + ">";
 }
 

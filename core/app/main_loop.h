@@ -14,11 +14,11 @@ struct LoopState {
     bool quit = false;
     bool pendingKeySet = false;
     KeyCode pendingKey = 0;
-    InputEvent pendingEvent;    // the mouse event of a pending KEY_MOUSE
+    InputEvent pendingEvent; // the mouse event of a pending KEY_MOUSE
     int dragAnchor = -1;
     int dragState = 1;
     KeyCode keyBarKey = 0;
-    uint16_t keyBarState = 0;   // Ctrl/Alt state the key bar was drawn for
+    uint16_t keyBarState = 0; // Ctrl/Alt state the key bar was drawn for
 };
 
 extern LoopState loop;

@@ -33,14 +33,22 @@ namespace keys {
 // Ctrl-F3 .. Ctrl-F8: the sort commands of the active side.
 void sort_active_side(KeyCode key, InputEvent&) {
     int mode = key - KEY_CTRL_F3;
-    if (mode < 5) sort_side(activePanel, mode);
-    else reverse_side(activePanel);
+    if (mode < 5)
+        sort_side(activePanel, mode);
+    else
+        reverse_side(activePanel);
 }
 
-void sort_left(KeyCode key, InputEvent&) { sort_side(0, key - CMD_LEFT_SORT_NAME); }
-void sort_right(KeyCode key, InputEvent&) { sort_side(1, key - CMD_RIGHT_SORT_NAME); }
+void sort_left(KeyCode key, InputEvent&) {
+    sort_side(0, key - CMD_LEFT_SORT_NAME);
+}
+void sort_right(KeyCode key, InputEvent&) {
+    sort_side(1, key - CMD_RIGHT_SORT_NAME);
+}
 
-void reverse_sort(KeyCode key, InputEvent&) { reverse_side(key == CMD_LEFT_REVERSE ? 0 : 1); }
+void reverse_sort(KeyCode key, InputEvent&) {
+    reverse_side(key == CMD_LEFT_REVERSE ? 0 : 1);
+}
 
 void side_info_view(KeyCode key, InputEvent&) {
     // The view opposite the index given is switched.
@@ -50,19 +58,38 @@ void side_info_view(KeyCode key, InputEvent&) {
 
 void panel_style(KeyCode key, InputEvent&) {
     switch (key) {
-    case CMD_LEFT_BRIEF: set_panel_style(0, STYLE_BRIEF); break;
-    case CMD_RIGHT_BRIEF: set_panel_style(1, STYLE_BRIEF); break;
-    case CMD_LEFT_FULL: set_panel_style(0, STYLE_FULL); break;
-    case CMD_RIGHT_FULL: set_panel_style(1, STYLE_FULL); break;
-    case CMD_LEFT_WIDE: set_panel_style(0, STYLE_WIDE); break;
-    case CMD_RIGHT_WIDE: set_panel_style(1, STYLE_WIDE); break;
-    case CMD_LEFT_TREE: set_panel_style(0, STYLE_TREE); break;
-    case CMD_RIGHT_TREE: set_panel_style(1, STYLE_TREE); break;
-    default: break;
+    case CMD_LEFT_BRIEF:
+        set_panel_style(0, STYLE_BRIEF);
+        break;
+    case CMD_RIGHT_BRIEF:
+        set_panel_style(1, STYLE_BRIEF);
+        break;
+    case CMD_LEFT_FULL:
+        set_panel_style(0, STYLE_FULL);
+        break;
+    case CMD_RIGHT_FULL:
+        set_panel_style(1, STYLE_FULL);
+        break;
+    case CMD_LEFT_WIDE:
+        set_panel_style(0, STYLE_WIDE);
+        break;
+    case CMD_RIGHT_WIDE:
+        set_panel_style(1, STYLE_WIDE);
+        break;
+    case CMD_LEFT_TREE:
+        set_panel_style(0, STYLE_TREE);
+        break;
+    case CMD_RIGHT_TREE:
+        set_panel_style(1, STYLE_TREE);
+        break;
+    default:
+        break;
     }
 }
 
-void compare_directories(KeyCode, InputEvent&) { ::compare_directories(); }
+void compare_directories(KeyCode, InputEvent&) {
+    ::compare_directories();
+}
 
 void filter(KeyCode key, InputEvent&) {
     int i = key == CMD_LEFT_FILTER ? 0 : 1;
@@ -70,13 +97,21 @@ void filter(KeyCode key, InputEvent&) {
     reread_panel(i);
 }
 
-void connect(KeyCode key, InputEvent&) { connect_dialog(key == CMD_LEFT_CONNECT ? 0 : 1); }
+void connect(KeyCode key, InputEvent&) {
+    connect_dialog(key == CMD_LEFT_CONNECT ? 0 : 1);
+}
 
-void disconnect(KeyCode key, InputEvent&) { disconnect_remote(key == CMD_LEFT_DISCONNECT ? 0 : 1); }
+void disconnect(KeyCode key, InputEvent&) {
+    disconnect_remote(key == CMD_LEFT_DISCONNECT ? 0 : 1);
+}
 
-void reread_side(KeyCode key, InputEvent&) { reread_panel(key == CMD_LEFT_REREAD ? 0 : 1); }
+void reread_side(KeyCode key, InputEvent&) {
+    reread_panel(key == CMD_LEFT_REREAD ? 0 : 1);
+}
 
-void configuration(KeyCode, InputEvent&) { configuration_dialog(); }
+void configuration(KeyCode, InputEvent&) {
+    configuration_dialog();
+}
 
 void colours(KeyCode, InputEvent&) {
     if (!colours_dialog()) return;
@@ -87,11 +122,14 @@ void colours(KeyCode, InputEvent&) {
 
 void hidden_files(KeyCode, InputEvent&) {
     settings.hidden = !settings.hidden;
-    for (int i = 0; i < 2; i++) reread_panel(i);
+    for (int i = 0; i < 2; i++)
+        reread_panel(i);
     activate_active_panel();
 }
 
-void path_prompt(KeyCode, InputEvent&) { settings.pathprompt = !settings.pathprompt; }
+void path_prompt(KeyCode, InputEvent&) {
+    settings.pathprompt = !settings.pathprompt;
+}
 
 void full_screen(KeyCode, InputEvent&) {
     settings.fullscreen = !settings.fullscreen;
@@ -116,8 +154,12 @@ void clock(KeyCode, InputEvent&) {
     }
 }
 
-void tag_directories(KeyCode, InputEvent&) { settings.tagdirs = !settings.tagdirs; }
-void confirmations(KeyCode, InputEvent&) { confirmations_dialog(); }
+void tag_directories(KeyCode, InputEvent&) {
+    settings.tagdirs = !settings.tagdirs;
+}
+void confirmations(KeyCode, InputEvent&) {
+    confirmations_dialog();
+}
 
 void nothing(KeyCode, InputEvent&) {}
 

@@ -13,7 +13,9 @@
 namespace {
 
 // The cursor moved by a key: quick search starts afresh.
-void moved(Panel& p) { p.quickSearch[0] = 0; }
+void moved(Panel& p) {
+    p.quickSearch[0] = 0;
+}
 
 // Ctrl-F1, Ctrl-F2, Ctrl-P: panel i off or on; the active panel stays one that is on.
 void toggle(int i) {
@@ -54,8 +56,12 @@ void cursor_down(KeyCode, InputEvent&) {
     moved(active_panel());
 }
 
-void column_left(KeyCode, InputEvent&) { ::column_left(active_panel()); }
-void column_right(KeyCode, InputEvent&) { ::column_right(active_panel()); }
+void column_left(KeyCode, InputEvent&) {
+    ::column_left(active_panel());
+}
+void column_right(KeyCode, InputEvent&) {
+    ::column_right(active_panel());
+}
 
 void page_up(KeyCode, InputEvent&) {
     ::page_up(active_panel());
@@ -86,13 +92,25 @@ void tag_and_down(KeyCode, InputEvent&) {
     moved(p);
 }
 
-void select_group(KeyCode, InputEvent&) { group_select(active_panel(), 1); }
-void unselect_group(KeyCode, InputEvent&) { group_select(active_panel(), -1); }
-void invert_selection(KeyCode, InputEvent&) { ::tag_all(active_panel(), 0); }
-void tag_all(KeyCode, InputEvent&) { ::tag_all(active_panel(), 1); }
-void untag_all(KeyCode, InputEvent&) { ::tag_all(active_panel(), -1); }
+void select_group(KeyCode, InputEvent&) {
+    group_select(active_panel(), 1);
+}
+void unselect_group(KeyCode, InputEvent&) {
+    group_select(active_panel(), -1);
+}
+void invert_selection(KeyCode, InputEvent&) {
+    ::tag_all(active_panel(), 0);
+}
+void tag_all(KeyCode, InputEvent&) {
+    ::tag_all(active_panel(), 1);
+}
+void untag_all(KeyCode, InputEvent&) {
+    ::tag_all(active_panel(), -1);
+}
 
-void parent_directory(KeyCode, InputEvent&) { change_directory(panels, activePanel, "..", false); }
+void parent_directory(KeyCode, InputEvent&) {
+    change_directory(panels, activePanel, "..", false);
+}
 
 void enter_directory(KeyCode, InputEvent&) {
     FileEntry* e = current_entry(active_panel());
@@ -123,12 +141,16 @@ void activate_other_panel(KeyCode, InputEvent&) {
     raise_redraw(1);
 }
 
-void reread_active(KeyCode, InputEvent&) { reread_panel(activePanel); }
+void reread_active(KeyCode, InputEvent&) {
+    reread_panel(activePanel);
+}
 
 void info_view(KeyCode, InputEvent&) {
     // The view opposite the index given is switched.
-    if (active_panel().type == TYPE_INFO) toggle_info_view(panels, 1 - activePanel);
-    else toggle_info_view(panels, activePanel);
+    if (active_panel().type == TYPE_INFO)
+        toggle_info_view(panels, 1 - activePanel);
+    else
+        toggle_info_view(panels, activePanel);
     activate_active_panel();
 }
 
@@ -137,8 +159,12 @@ void swap_panels(KeyCode, InputEvent&) {
     switch_active_panel();
 }
 
-void toggle_panel(KeyCode key, InputEvent&) { toggle(key == KEY_CTRL_F1 ? 0 : 1); }
-void toggle_other_panel(KeyCode, InputEvent&) { toggle(1 - activePanel); }
+void toggle_panel(KeyCode key, InputEvent&) {
+    toggle(key == KEY_CTRL_F1 ? 0 : 1);
+}
+void toggle_other_panel(KeyCode, InputEvent&) {
+    toggle(1 - activePanel);
+}
 
 void panels_on_off(KeyCode, InputEvent&) {
     if (live_shell_ready(panels)) {
@@ -148,12 +174,17 @@ void panels_on_off(KeyCode, InputEvent&) {
         return;
     }
     ::panels_on_off(panels);
-    if (!panels[activePanel].showing && panels[1 - activePanel].showing) activePanel = 1 - activePanel;
+    if (!panels[activePanel].showing && panels[1 - activePanel].showing)
+        activePanel = 1 - activePanel;
     activate_active_panel();
 }
 
-void search_back(KeyCode, InputEvent& event) { search(event, -1); }
-void search_again(KeyCode, InputEvent& event) { search(event, 1); }
+void search_back(KeyCode, InputEvent& event) {
+    search(event, -1);
+}
+void search_again(KeyCode, InputEvent& event) {
+    search(event, 1);
+}
 
 void shorten_search(KeyCode, InputEvent&) {
     Panel& p = active_panel();
@@ -161,8 +192,12 @@ void shorten_search(KeyCode, InputEvent&) {
     if (n > 0) p.quickSearch[n - 1] = 0;
 }
 
-void go_stored_path(KeyCode key, InputEvent&) { ::go_stored_path(panels, activePanel, key - 300); }
-void store_path(KeyCode key, InputEvent&) { ::store_path(panels, activePanel, key - 400); }
+void go_stored_path(KeyCode key, InputEvent&) {
+    ::go_stored_path(panels, activePanel, key - 300);
+}
+void store_path(KeyCode key, InputEvent&) {
+    ::store_path(panels, activePanel, key - 400);
+}
 
 void choose_drive(KeyCode key, InputEvent&) {
     ::choose_drive(key == KEY_ALT_F1 ? 0 : 1);

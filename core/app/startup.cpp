@@ -47,7 +47,9 @@ bool relayoutPending = false;
 
 namespace {
 
-void on_resize() { relayoutPending = true; }
+void on_resize() {
+    relayoutPending = true;
+}
 
 void on_idle(int64_t now, int64_t& idleStart) {
     static int64_t lastClock = 0;
@@ -218,7 +220,8 @@ int run_program(int argc, char** argv) {
     }
     set_settings_save_hook(take_panels_into_settings);
     SettingsLoadResult loaded = load_settings(false, rows, columns);
-    for (const std::string& m : loaded.messages) message_box(m.c_str(), "", 0);
+    for (const std::string& m : loaded.messages)
+        message_box(m.c_str(), "", 0);
     set_filter(panels[0], settings.leftfilter);
     set_filter(panels[1], settings.rightfilter);
     if (loaded.changeVideoMode) set_video_mode(loaded.wantedRows);
@@ -235,8 +238,10 @@ int run_program(int argc, char** argv) {
         std::string name = argv[2];
         std::string program;
         if (name[0] == '/' && to_program_path(name, program)) name = program;
-        if (sw == 'e') edit_file(name.c_str());
-        else view_file(name.c_str());
+        if (sw == 'e')
+            edit_file(name.c_str());
+        else
+            view_file(name.c_str());
         end_after_switch();
     }
 

@@ -14,9 +14,13 @@
 
 namespace keys {
 
-void help(KeyCode, InputEvent&) { show_help(1); }
+void help(KeyCode, InputEvent&) {
+    show_help(1);
+}
 
-void user_menu(KeyCode key, InputEvent&) { ::user_menu(panels, activePanel, key == KEY_SHIFT_F2); }
+void user_menu(KeyCode key, InputEvent&) {
+    ::user_menu(panels, activePanel, key == KEY_SHIFT_F2);
+}
 
 void quit(KeyCode, InputEvent&) {
     if (settings.confirmations & CONFIRM_OFF_QUIT) {
@@ -31,7 +35,9 @@ void stored_paths(KeyCode, InputEvent&) {
     if (stored_paths_dialog(panels, activePanel)) jump_to_path(active_panel());
 }
 
-void file_find(KeyCode, InputEvent&) { ::file_find(panels, activePanel); }
+void file_find(KeyCode, InputEvent&) {
+    ::file_find(panels, activePanel);
+}
 
 // The history window's result is the redraw level itself.
 void history(KeyCode, InputEvent&) {
@@ -48,7 +54,11 @@ void directory_tree(KeyCode, InputEvent&) {
     if (tree_chooser(p, 70, p.path) == 0) jump_to_path(p);
 }
 
-void manual(KeyCode, InputEvent&) { run_manual(panels, activePanel); }
-void save_setup(KeyCode, InputEvent&) { save_settings(); }
+void manual(KeyCode, InputEvent&) {
+    run_manual(panels, activePanel);
+}
+void save_setup(KeyCode, InputEvent&) {
+    save_settings();
+}
 
 } // namespace keys

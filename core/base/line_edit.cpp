@@ -51,29 +51,45 @@ void line_delete_at(LineEdit& e) {
     erase(e, e.cursor, to - e.cursor);
 }
 
-void line_left(LineEdit& e) { e.cursor = int(text_prev(e.text, size_t(e.length), size_t(e.cursor))); }
-void line_right(LineEdit& e) { e.cursor = int(text_next(e.text, size_t(e.length), size_t(e.cursor))); }
-void line_home(LineEdit& e) { e.cursor = 0; }
-void line_end(LineEdit& e) { e.cursor = e.length; }
+void line_left(LineEdit& e) {
+    e.cursor = int(text_prev(e.text, size_t(e.length), size_t(e.cursor)));
+}
+void line_right(LineEdit& e) {
+    e.cursor = int(text_next(e.text, size_t(e.length), size_t(e.cursor)));
+}
+void line_home(LineEdit& e) {
+    e.cursor = 0;
+}
+void line_end(LineEdit& e) {
+    e.cursor = e.length;
+}
 
 bool is_line_word_char(char c) {
     return isalnum(uint8_t(c)) || (utf8_mode() && (uint8_t(c) & 0x80));
 }
 
 int word_start_before(const char* text, int pos) {
-    while (pos > 0 && !is_line_word_char(text[pos - 1])) pos--;
-    while (pos > 0 && is_line_word_char(text[pos - 1])) pos--;
+    while (pos > 0 && !is_line_word_char(text[pos - 1]))
+        pos--;
+    while (pos > 0 && is_line_word_char(text[pos - 1]))
+        pos--;
     return pos;
 }
 
 int next_word_start(const char* text, int length, int pos) {
-    while (pos < length && is_line_word_char(text[pos])) pos++;
-    while (pos < length && !is_line_word_char(text[pos])) pos++;
+    while (pos < length && is_line_word_char(text[pos]))
+        pos++;
+    while (pos < length && !is_line_word_char(text[pos]))
+        pos++;
     return pos;
 }
 
-void line_word_left(LineEdit& e) { e.cursor = word_start_before(e.text, e.cursor); }
-void line_word_right(LineEdit& e) { e.cursor = next_word_start(e.text, e.length, e.cursor); }
+void line_word_left(LineEdit& e) {
+    e.cursor = word_start_before(e.text, e.cursor);
+}
+void line_word_right(LineEdit& e) {
+    e.cursor = next_word_start(e.text, e.length, e.cursor);
+}
 
 void line_delete_word_before(LineEdit& e) {
     int from = word_start_before(e.text, e.cursor);

@@ -13,8 +13,9 @@
 #include <utility>
 #include <vector>
 
-constexpr size_t POOL_ARENA_SIZE = 0x80000000u; // bytes of address space reserved for the program's pool (committed as used)
-constexpr uint32_t POOL_STEP = 65536;         // commit/decommit unit and boundary spacing
+constexpr size_t POOL_ARENA_SIZE =
+    0x80000000u; // bytes of address space reserved for the program's pool (committed as used)
+constexpr uint32_t POOL_STEP = 65536; // commit/decommit unit and boundary spacing
 
 // One pool: the reserved range, the committed part and the free list. The
 // program uses one (pool_init/pool_alloc/pool_free); tests make their own.

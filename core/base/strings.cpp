@@ -67,13 +67,11 @@ const char* match_token(const char* p, unsigned char c) {
     return nullptr;
 }
 
-
 // Walk with one resume point: the last "*" and the name position it stands
 // for. Every other token takes exactly one character, so retrying only the
 // last star finds a match whenever retrying all of them would. The texts end
 // with 0; match(p, c) gives the pattern after a token matching c, or null.
-template <typename C, typename Match>
-bool wildcard_walk(const C* p, const C* n, Match match) {
+template <typename C, typename Match> bool wildcard_walk(const C* p, const C* n, Match match) {
     const C* starP = nullptr;
     const C* starN = nullptr;
     for (;;) {
@@ -164,7 +162,8 @@ const uint32_t* match_char_token(const uint32_t* p, uint32_t c) {
     if (*p == '?') return p + 1;
     if (*p == '[') {
         const uint32_t* close = p + 1;
-        while (*close && *close != ']') ++close;
+        while (*close && *close != ']')
+            ++close;
         if (*close) return set_contains_char(p + 1, close, c) ? close + 1 : nullptr;
     }
     return nullptr;
@@ -196,8 +195,7 @@ bool starts_with_nocase(const char* text, const char* prefix) {
         const char* before = prefix;
         uint32_t p = next_folded(prefix);
         // A prefix that ends inside a character compares its bytes.
-        if (p >= RAW_BYTE && !*prefix)
-            return std::strncmp(text, before, std::strlen(before)) == 0;
+        if (p >= RAW_BYTE && !*prefix) return std::strncmp(text, before, std::strlen(before)) == 0;
         if (next_folded(text) != p) return false;
     }
     return true;

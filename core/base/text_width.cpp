@@ -107,7 +107,8 @@ size_t text_prev(const char* s, size_t n, size_t pos) {
     // Clusters are found from the front: step from the start of a line of
     // characters a bounded way back (never more than needed in practice).
     size_t from = pos > 256 ? pos - 256 : 0;
-    while (from > 0 && (uint8_t(s[from]) & 0xC0) == 0x80) from--;
+    while (from > 0 && (uint8_t(s[from]) & 0xC0) == 0x80)
+        from--;
     size_t last = from;
     for (size_t i = from; i < pos;) {
         last = i;

@@ -35,8 +35,7 @@ uint32_t fold_case(uint32_t cp) {
 }
 
 bool grapheme_break(uint32_t prev, uint32_t next, int32_t& state) {
-    return utf8proc_grapheme_break_stateful(utf8proc_int32_t(prev), utf8proc_int32_t(next),
-                                            &state);
+    return utf8proc_grapheme_break_stateful(utf8proc_int32_t(prev), utf8proc_int32_t(next), &state);
 }
 
 int case_variants(uint32_t cp, uint32_t out[4]) {

@@ -17,7 +17,8 @@ using namespace e2e;
 namespace {
 
 bool engine_present() {
-    return access("/dev/fuse", F_OK) == 0 && std::system("command -v archivemount >/dev/null 2>&1") == 0;
+    return access("/dev/fuse", F_OK) == 0 &&
+           std::system("command -v archivemount >/dev/null 2>&1") == 0;
 }
 
 struct ArchiveDk {
@@ -71,8 +72,9 @@ TEST_P(Archives, EnterCopyOutAndLeave) {
     send_key(dk.t, Key::F5);
     ASSERT_TRUE(wait_text(dk.t, "Copy"));
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return file_text(dk.home.work + "/deep.txt") == "deep text\n"; }))
-        << screen_dump(dk.t);
+    ASSERT_TRUE(wait_for(dk.t, [&] {
+        return file_text(dk.home.work + "/deep.txt") == "deep text\n";
+    })) << screen_dump(dk.t);
     // Up twice: out of inner, then out of the archive, which is unmounted.
     send_key(dk.t, Key::Home);
     send_key(dk.t, Key::Enter);

@@ -20,7 +20,7 @@ std::string bridge_program() {
 }
 
 class ClipboardE2E : public ::testing::Test {
-protected:
+  protected:
     cliptest::Xvfb x;
     TempHome home;
 
@@ -37,7 +37,8 @@ protected:
         x.stop();
         EXPECT_TRUE(eventually([&] { return bridges().empty(); }))
             << "pmbridge outlived its desktop";
-        for (pid_t p : bridges()) kill(p, SIGKILL);
+        for (pid_t p : bridges())
+            kill(p, SIGKILL);
         cliptest::unlink_bridge_objects(x.display);
     }
 
@@ -79,9 +80,9 @@ protected:
     }
 };
 
-#define EDIT_OR_SKIP(t, name, text)                                                             \
-    do {                                                                                       \
-        if (!edit(t, name, text)) GTEST_SKIP() << "dk's editor is not in this build";          \
+#define EDIT_OR_SKIP(t, name, text)                                                                \
+    do {                                                                                           \
+        if (!edit(t, name, text)) GTEST_SKIP() << "dk's editor is not in this build";              \
     } while (0)
 
 } // namespace

@@ -70,7 +70,8 @@ TEST(CommandArgs, AFileArgumentStillNamesTheIniFile) {
     ASSERT_TRUE(wait_text(t, "10Quit"));
     // The left panel shows d; the prompt shows only the drive, as the ini file says.
     EXPECT_TRUE(wait_for(t, [&] {
-        return row_text(t, 0).find("/d") != std::string::npos && row_text(t, 23).rfind("d>", 0) == 0;
+        return row_text(t, 0).find("/d") != std::string::npos &&
+               row_text(t, 23).rfind("d>", 0) == 0;
     })) << screen_dump(t);
 }
 
@@ -107,16 +108,18 @@ TEST(KeptHistory, YesterdaysCommandsAreThereAfterARestart) {
             send_key(t, Key::Enter);
             ASSERT_TRUE(wait_for(t, [&] { return file_exists(home.work + "/" + c[1]); })) << c[0];
             ASSERT_TRUE(wait_text(t, "10Quit"));
-            ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 23).find("echo") == std::string::npos; }))
-                << screen_dump(t);
+            ASSERT_TRUE(wait_for(t, [&] {
+                return row_text(t, 23).find("echo") == std::string::npos;
+            })) << screen_dump(t);
         }
         quit(t);
     }
     Term t;
     start_in(t, home);
     send(t, ctrl('e'));
-    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 23).find("echo first > one.txt") != std::string::npos; }))
-        << screen_dump(t);
+    ASSERT_TRUE(wait_for(t, [&] {
+        return row_text(t, 23).find("echo first > one.txt") != std::string::npos;
+    })) << screen_dump(t);
     // The command typed with a leading blank was not kept.
     send(t, ctrl('e'));
     wait_quiet(t, 100);
@@ -148,7 +151,8 @@ int side_of(const Term& t, const std::string& name) {
 
 TEST(PanelFilter, MarkedInTheFrameAndKeptByItsPanelThroughSwapAndResize) {
     TempHome home;
-    for (const char* n : {"a.txt", "b.c", "c.txt"}) put_file(home.work + "/" + n, "x");
+    for (const char* n : {"a.txt", "b.c", "c.txt"})
+        put_file(home.work + "/" + n, "x");
     Term t;
     start_in(t, home);
     send_key(t, Key::F9);
@@ -167,10 +171,12 @@ TEST(PanelFilter, MarkedInTheFrameAndKeptByItsPanelThroughSwapAndResize) {
         size_t at = cells_of(t, bottom).find(" *.txt ");
         return side_of(t, "b.c") == 0 && at != std::string::npos && int(at) > t.cols / 2;
     };
-    ASSERT_TRUE(wait_for(t, [&] { return filtered_right(22); }, 5000, "filter went right"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return filtered_right(22); }, 5000, "filter went right"))
         << screen_dump(t);
     resize(t, 30, 100);
-    ASSERT_TRUE(wait_for(t, [&] { return filtered_right(27); }, 5000, "after a resize"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return filtered_right(27); }, 5000, "after a resize"))
         << screen_dump(t);
     // The right panel's dialog offers the right panel's filter.
     send_key(t, Key::F9);
@@ -207,12 +213,15 @@ TEST(InfoView, ShowsModeOwnerAndLinkTargetOfTheCurrentEntry) {
     };
     for (const Step& s : steps) {
         send_key(t, Key::Down);
-        ASSERT_TRUE(wait_for(t, [&] {
-            std::string facts = row_text(t, 17), next = row_text(t, 18);
-            return facts.find(s.facts) != std::string::npos &&
-                   (s.target ? next.find(s.target) != std::string::npos
-                             : next.find("->") == std::string::npos);
-        })) << s.facts << "\n" << screen_dump(t);
+        ASSERT_TRUE(wait_for(t,
+                             [&] {
+                                 std::string facts = row_text(t, 17), next = row_text(t, 18);
+                                 return facts.find(s.facts) != std::string::npos &&
+                                        (s.target ? next.find(s.target) != std::string::npos
+                                                  : next.find("->") == std::string::npos);
+                             }))
+            << s.facts << "\n"
+            << screen_dump(t);
     }
 }
 
@@ -252,9 +261,10 @@ namespace {
 
 TEST(AnyWidth, TheNameColumnTakesTheExtraWidth) {
     struct Case {
-        int cols, sep; // the full style's first separator, 0-based screen column
+        int cols, sep;  // the full style's first separator, 0-based screen column
         bool wholeName; // the 40-character name fits
-    } cases[] = {{80, 14, false}, {100, 24, false}, {132, 38, false}, {160, 52, true}, {200, 72, true}};
+    } cases[] = {
+        {80, 14, false}, {100, 24, false}, {132, 38, false}, {160, 52, true}, {200, 72, true}};
     const std::string longName = "Annual_Report_of_the_Year_2026_final.pdf";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cols);
@@ -271,9 +281,10 @@ TEST(AnyWidth, TheNameColumnTakesTheExtraWidth) {
         ASSERT_TRUE(wait_text(t, "10Quit"));
         std::string row = cells_of(t, 1);
         EXPECT_EQ(row.find('#', 1), size_t(c.sep)) << row; // '│' is not ASCII
-        EXPECT_EQ(row.find("..") , 1u);
+        EXPECT_EQ(row.find(".."), 1u);
         bool whole = false;
-        for (int r = 1; r < 10; r++) whole = whole || cells_of(t, r).find(longName) != std::string::npos;
+        for (int r = 1; r < 10; r++)
+            whole = whole || cells_of(t, r).find(longName) != std::string::npos;
         EXPECT_EQ(whole, c.wholeName) << screen_dump(t);
     }
 }
@@ -297,23 +308,27 @@ TEST(FileTypes, EachKindHasItsColourAndALinkSaysWhereItLeads) {
     // Rows of the left panel: find each name and read the colour of its first cell.
     auto attr_of = [&](const std::string& name) {
         for (int r = 1; r < 20; r++)
-            if (cells_of(t, r).compare(1, name.size() + 1, name + " ") == 0) return cell_attr(t, r, 1);
+            if (cells_of(t, r).compare(1, name.size() + 1, name + " ") == 0)
+                return cell_attr(t, r, 1);
         return -1;
     };
     struct Want {
         const char* name;
         int attr;
-    } wants[] = {{"plain.txt", 0x1B}, {"exe.sh", 0x12}, {"d", 0x1A},       {"ln_file", 0x1D},
+    } wants[] = {{"plain.txt", 0x1B}, {"exe.sh", 0x12},   {"d", 0x1A},   {"ln_file", 0x1D},
                  {"ln_dir", 0x1D},    {"dangling", 0x1C}, {"pipe", 0x16}};
-    for (const Want& w : wants) EXPECT_EQ(attr_of(w.name), w.attr) << w.name << "\n" << screen_dump(t);
+    for (const Want& w : wants)
+        EXPECT_EQ(attr_of(w.name), w.attr) << w.name << "\n" << screen_dump(t);
     // Sorted: .., d, ln_dir, dangling, exe.sh, ln_file, pipe, plain.txt; ln_file is the sixth row.
     int row = -1;
     for (int r = 1; r < 20; r++)
         if (cells_of(t, r).compare(1, 8, "ln_file ") == 0) row = r;
     ASSERT_GT(row, 1);
-    for (int i = 1; i < row; i++) send_key(t, Key::Down);
-    EXPECT_TRUE(wait_for(t, [&] { return cells_of(t, 21).find("ln_file -> plain.txt") != std::string::npos; }))
-        << screen_dump(t);
+    for (int i = 1; i < row; i++)
+        send_key(t, Key::Down);
+    EXPECT_TRUE(wait_for(t, [&] {
+        return cells_of(t, 21).find("ln_file -> plain.txt") != std::string::npos;
+    })) << screen_dump(t);
 }
 
 } // namespace
@@ -336,7 +351,8 @@ TEST(Permissions, TheAttributesDialogSetsPermissionBitsOnTaggedFiles) {
     send_text(t, "a");
     ASSERT_TRUE(wait_text(t, "Owner")) << screen_dump(t);
     // Owner row, x column: set it on both.
-    for (int i = 0; i < 4; i++) send_key(t, Key::Down);
+    for (int i = 0; i < 4; i++)
+        send_key(t, Key::Down);
     send_key(t, Key::Right);
     send_key(t, Key::Right);
     send_text(t, " ");
@@ -347,7 +363,8 @@ TEST(Permissions, TheAttributesDialogSetsPermissionBitsOnTaggedFiles) {
         return stat((home.work + "/" + n).c_str(), &st) == 0 ? int(st.st_mode & 0777) : -1;
     };
     ASSERT_TRUE(wait_for(t, [&] { return mode_of("a.sh") == 0744 && mode_of("b.sh") == 0744; }))
-        << std::oct << mode_of("a.sh") << " " << mode_of("b.sh") << "\n" << screen_dump(t);
+        << std::oct << mode_of("a.sh") << " " << mode_of("b.sh") << "\n"
+        << screen_dump(t);
     EXPECT_EQ(mode_of("c.txt"), 0644);
 }
 
@@ -376,14 +393,16 @@ TEST(Resize, APromptWithATextFieldFollowsAShrink) {
             if (cells_of(t, r).find("Create the directory") == std::string::npos) continue;
             // The frame above it whole: both corners on the screen.
             std::string above = row_text(t, r - 1);
-            return above.find("\u2554") != std::string::npos && above.find("\u2557") != std::string::npos &&
+            return above.find("\u2554") != std::string::npos &&
+                   above.find("\u2557") != std::string::npos &&
                    row_text(t, r + 1).find("made") != std::string::npos;
         }
         return false;
     })) << screen_dump(t);
     send_text(t, "_here");
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(t, [&] { return file_exists(home.work + "/made_here"); })) << screen_dump(t);
+    ASSERT_TRUE(wait_for(t, [&] { return file_exists(home.work + "/made_here"); }))
+        << screen_dump(t);
 }
 
 } // namespace

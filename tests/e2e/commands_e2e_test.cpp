@@ -317,7 +317,8 @@ TEST(Commands, VcdLeftWithEscStaysPut) {
     };
     ASSERT_TRUE(wait_for(dk.t, up, 5000, "scan or chooser"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !up(); }, 10000, "scan and chooser gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !up(); }, 10000, "scan and chooser gone"));
     ASSERT_TRUE(wait_quiet(dk.t, 300));
     EXPECT_TRUE(screen_contains(dk.t, "notes.txt"));
     dk.expect_responsive();

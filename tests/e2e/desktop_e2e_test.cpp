@@ -50,7 +50,9 @@ struct Dk {
     }
 };
 
-std::string prompt_of(const TempHome& home) { return shown_path(home.work) + ">"; }
+std::string prompt_of(const TempHome& home) {
+    return shown_path(home.work) + ">";
+}
 
 // Every cell's text and colours, to compare screens exactly.
 std::string whole_screen(const Term& t) {
@@ -104,8 +106,7 @@ TEST(DesktopE2E, AltF6MakesLaunchersAndShadowsInTheDesktopDirectory) {
     send_text(t, "y");
     ASSERT_TRUE(until(
         t, [&] { return names_in(desk).size() == 3; }, 3000, "launchers made"));
-    EXPECT_EQ(names_in(desk),
-              (std::vector<std::string>{"Notes", "Runme.desktop", "Tool.desktop"}));
+    EXPECT_EQ(names_in(desk), (std::vector<std::string>{"Notes", "Runme.desktop", "Tool.desktop"}));
     std::string runme = slurp(desk + "/Runme.desktop");
     EXPECT_NE(runme.find("Name=Runme\n"), std::string::npos) << runme;
     EXPECT_NE(runme.find("Path=" + home.work + "\n"), std::string::npos) << runme;

@@ -227,19 +227,21 @@ TEST(EditorE2e, UndoAndRedoWithTheirKeys) {
     ASSERT_TRUE(at(t, 1, 4));
     send(t, alt("\x7f")); // Alt-Backspace: the typing run
     ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 1).substr(0, 6) == "alpha "; }));
-    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000,
-                         "the modified mark to go"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000,
+        "the modified mark to go"));
     send(t, alt("z"));
     ASSERT_TRUE(wait_text(t, "xyzalpha"));
     EXPECT_NE(row_text(t, 0).find('*'), std::string::npos);
     send_key(t, Key::F2);
-    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000,
-                         "the save"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 0).find('*') == std::string::npos; }, 5000, "the save"));
     send(t, ctrl('z')); // the history outlives the save
     ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 1).substr(0, 6) == "alpha "; }));
     EXPECT_NE(row_text(t, 0).find('*'), std::string::npos);
     send_key(t, Key::F2);
-    ASSERT_TRUE(wait_for(t, [&] { return file_bytes(ed.path) == original; }, 5000, "the file"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return file_bytes(ed.path) == original; }, 5000, "the file"));
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
 }
@@ -291,8 +293,9 @@ TEST(EditorE2e, AResizedTerminalIsUsedWhole) {
     Term& t = ed.t;
     ASSERT_TRUE(wait_text(t, "row 23"));
     resize(t, 50, 132);
-    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 49).find("10Quit") != std::string::npos; },
-                         5000, "the key bar on the new last row"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 49).find("10Quit") != std::string::npos; }, 5000,
+        "the key bar on the new last row"));
     ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 48).substr(0, 7) == "row 48 "; }));
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
@@ -309,16 +312,14 @@ TEST(EditorE2e, AMessageBoxMovesIntoAShrunkScreen) {
     send_key(t, Key::Enter);
     ASSERT_TRUE(wait_text(t, "String not found")); // rows 8 to 12, columns 31 to 50
     resize(t, 10, 40);
-    ASSERT_TRUE(wait_for(t,
-                         [&] {
-                             return screen_contains(t, "String not found") &&
-                                    screen_contains(t, "[ OK ]");
-                         },
-                         5000, "the whole box on the smaller screen"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return screen_contains(t, "String not found") && screen_contains(t, "[ OK ]"); },
+        5000, "the whole box on the smaller screen"));
     send_key(t, Key::Enter);
     // Four columns a label at 40 columns.
-    ASSERT_TRUE(wait_for(t, [&] { return row_text(t, 9).find("10Qu") != std::string::npos; },
-                         5000, "the editor laid out again"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return row_text(t, 9).find("10Qu") != std::string::npos; }, 5000,
+        "the editor laid out again"));
     send_key(t, Key::F10);
     EXPECT_EQ(wait_exit(t), 0);
 }
@@ -369,7 +370,8 @@ TEST(EditorE2e, Utf8MovesDeletesAndTypingReachTheFile) {
 // and stay in the file as they were: the text saved unchanged is the same
 // file byte for byte, and an edit on another line leaves them too.
 TEST(EditorE2e, BytesThatAreNotUtf8AreKeptExactly) {
-    std::string original = "a\xFF\xFE" "b \xE6\x97 \xC3\xA9\r\nsecond\r\n";
+    std::string original = "a\xFF\xFE"
+                           "b \xE6\x97 \xC3\xA9\r\nsecond\r\n";
     Editor ed("bad.txt", &original);
     std::string copy = ed.home.work + "/bad.orig";
     make_file(copy, original);
@@ -398,5 +400,6 @@ TEST(EditorE2e, BytesThatAreNotUtf8AreKeptExactly) {
     ASSERT_TRUE(wait_text(t, "second!"));
     send_key(t, Key::F10, MOD_SHIFT);
     EXPECT_EQ(wait_exit(t), 0);
-    EXPECT_EQ(file_bytes(ed.path), "a\xFF\xFE" "b \xE6\x97 \xC3\xA9\r\nsecond!\r\n");
+    EXPECT_EQ(file_bytes(ed.path), "a\xFF\xFE"
+                                   "b \xE6\x97 \xC3\xA9\r\nsecond!\r\n");
 }

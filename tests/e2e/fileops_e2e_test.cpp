@@ -1,10 +1,10 @@
 // The file commands of the real dk in a pseudo-terminal: copy, move/rename,
 // make directory, delete with the "YES" question, directory sizes.
-#include <gtest/gtest.h>
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -56,7 +56,8 @@ struct Dk {
 
 // Down n times from "..", waiting for the screen to settle.
 void cursor_to(Dk& dk, int n) {
-    for (int i = 0; i < n; i++) send_key(dk.t, Key::Down);
+    for (int i = 0; i < n; i++)
+        send_key(dk.t, Key::Down);
     wait_quiet(dk.t, 150);
 }
 
@@ -69,9 +70,10 @@ TEST(FileCommands, CopyToATypedDirectoryCarriesTheDescription) {
     EXPECT_TRUE(screen_contains(dk.t, "[ F10-Tree ]"));
     send_text(dk.t, "beta");
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return slurp(dk.path("beta/readme.txt")) == "hello\n"; },
-                         5000, "copy made"));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "to"); }, 3000, "dialog gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return slurp(dk.path("beta/readme.txt")) == "hello\n"; }, 5000, "copy made"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "to"); }, 3000, "dialog gone"));
     EXPECT_EQ(slurp(dk.path("readme.txt")), "hello\n");
     EXPECT_EQ(slurp(dk.path("beta/descript.ion")), "readme.txt Read this first\r\n");
 }
@@ -97,7 +99,8 @@ TEST(FileCommands, RenameMovesTheDescriptionLine) {
     ASSERT_TRUE(wait_text(dk.t, "Move/Rename \"readme.txt\" to"));
     send_text(dk.t, "notes.txt");
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return exists(dk.path("notes.txt")); }, 5000, "renamed"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return exists(dk.path("notes.txt")); }, 5000, "renamed"));
     EXPECT_FALSE(exists(dk.path("readme.txt")));
     // The description file is written when the command ends.
     EXPECT_TRUE(wait_for(
@@ -113,13 +116,18 @@ TEST(FileCommands, MakeDirectoryPutsTheCursorOnIt) {
     ASSERT_TRUE(wait_text(dk.t, "Create the directory"));
     send_text(dk.t, "gamma");
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return exists(dk.path("gamma")); }, 5000, "created"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return exists(dk.path("gamma")); }, 5000, "created"));
     // The cursor bar (Directory High) stands on the new entry.
-    ASSERT_TRUE(wait_for(dk.t, [&] {
-        for (int r = 1; r < 20; r++)
-            if (row_text(dk.t, r).find("gamma") != std::string::npos) return cell_attr(dk.t, r, 1) == 0x20;
-        return false;
-    }, 3000, "cursor on gamma"));
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            for (int r = 1; r < 20; r++)
+                if (row_text(dk.t, r).find("gamma") != std::string::npos)
+                    return cell_attr(dk.t, r, 1) == 0x20;
+            return false;
+        },
+        3000, "cursor on gamma"));
     send_key(dk.t, Key::F7);
     ASSERT_TRUE(wait_text(dk.t, "Create the directory"));
     send_text(dk.t, "gamma");
@@ -146,7 +154,8 @@ TEST(FileCommands, DeletingANonEmptyDirectoryWantsCapitalYes) {
             EXPECT_TRUE(exists(dk.path("alpha/inner.txt")));
         }
     }
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !exists(dk.path("alpha")); }, 5000, "tree deleted"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !exists(dk.path("alpha")); }, 5000, "tree deleted"));
     EXPECT_TRUE(exists(dk.path("beta")));
 }
 
@@ -156,13 +165,17 @@ TEST(FileCommands, DirectorySizeReplacesTheSubdirMarker) {
     make_file(dk.path("alpha/more.bin"), std::string(12345, 'm'));
     cursor_to(dk, 1);
     send(dk.t, ctrl('q'));
-    ASSERT_TRUE(wait_for(dk.t, [&] {
-        for (int r = 1; r < 20; r++) {
-            std::string row = row_text(dk.t, r);
-            if (row.find("alpha") != std::string::npos) return row.find("12352") != std::string::npos;
-        }
-        return false;
-    }, 3000, "alpha shows 12352 bytes"));
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            for (int r = 1; r < 20; r++) {
+                std::string row = row_text(dk.t, r);
+                if (row.find("alpha") != std::string::npos)
+                    return row.find("12352") != std::string::npos;
+            }
+            return false;
+        },
+        3000, "alpha shows 12352 bytes"));
 }
 
 TEST(FileCommands, TaggedFilesPromptAndWildcardTargets) {
@@ -179,9 +192,13 @@ TEST(FileCommands, TaggedFilesPromptAndWildcardTargets) {
     ASSERT_TRUE(wait_text(dk.t, "Copy 2 files to"));
     send_text(dk.t, "beta\\*.bak");
     send_key(dk.t, Key::Enter);
-    ASSERT_TRUE(wait_for(dk.t, [&] {
-        return slurp(dk.path("beta/readme.bak")) == "hello\n" && slurp(dk.path("beta/zeta.bak")) == "int x;\n";
-    }, 5000, "both copies"));
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            return slurp(dk.path("beta/readme.bak")) == "hello\n" &&
+                   slurp(dk.path("beta/zeta.bak")) == "int x;\n";
+        },
+        5000, "both copies"));
     send_key(dk.t, Key::F5); // the tags went with the copies: the cursor entry is offered
     ASSERT_TRUE(wait_text(dk.t, "Copy \""));
     send_key(dk.t, Key::Esc);
@@ -207,7 +224,8 @@ TEST(FileCommands, EscDuringALargeCopyLeavesNoPartialFile) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(wait_text(dk.t, "Copying"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Copying"); }, 20000));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Copying"); }, 20000));
     wait_quiet(dk.t, 200);
     struct stat st;
     if (stat(dk.path("beta/zz.big").c_str(), &st) == 0 && st.st_size == (1LL << 30))
@@ -216,7 +234,8 @@ TEST(FileCommands, EscDuringALargeCopyLeavesNoPartialFile) {
     DIR* d = opendir(dk.path("beta").c_str());
     ASSERT_NE(d, nullptr);
     int entries = 0;
-    while (dirent* e = readdir(d)) entries += e->d_name[0] != '.';
+    while (dirent* e = readdir(d))
+        entries += e->d_name[0] != '.';
     closedir(d);
     EXPECT_EQ(entries, 0) << "a partial file was left";
     ASSERT_EQ(stat(dk.path("zz.big").c_str(), &st), 0);
@@ -241,7 +260,7 @@ TEST(FileCommands, TheOverwriteQuestionShowsBothFiles) {
     EXPECT_TRUE(screen_contains(dk.t, "Existing:"));
     EXPECT_TRUE(screen_contains(dk.t, " 25 bytes  "));
     send_text(dk.t, "s");
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Existing:"); }, 5000,
-                         "the question gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Existing:"); }, 5000, "the question gone"));
     EXPECT_EQ(slurp(dk.path("beta/readme.txt")), "an older and longer text\n");
 }

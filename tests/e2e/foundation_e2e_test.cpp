@@ -30,7 +30,8 @@ struct Dk {
         make_file(home.work + "/zeta.c", "int x;\n");
         StartOptions o;
         o.argv = {DK_BINARY};
-        for (auto& a : extra) o.argv.push_back(a);
+        for (auto& a : extra)
+            o.argv.push_back(a);
         o.home = &home;
         o.rows = rows;
         o.cols = cols;
@@ -102,11 +103,15 @@ TEST(Navigation, EnterDirectoryAndComeBack) {
     send_key(dk.t, Key::PgUp, MOD_CTRL);
     ASSERT_TRUE(wait_text(dk.t, shown_path(dk.home.work) + ">"));
     // The cursor bar is back on alpha (Highlight 0x30 on a directory is Directory High 0x20).
-    ASSERT_TRUE(wait_for(dk.t, [&] {
-        for (int r = 1; r < 20; r++)
-            if (row_text(dk.t, r).find("alpha") != std::string::npos) return cell_attr(dk.t, r, 1) == 0x20;
-        return false;
-    }, 3000, "cursor on alpha"));
+    ASSERT_TRUE(wait_for(
+        dk.t,
+        [&] {
+            for (int r = 1; r < 20; r++)
+                if (row_text(dk.t, r).find("alpha") != std::string::npos)
+                    return cell_attr(dk.t, r, 1) == 0x20;
+            return false;
+        },
+        3000, "cursor on alpha"));
 }
 
 TEST(Navigation, TabSwitchesPanelAndPromptFollows) {
@@ -132,7 +137,8 @@ TEST(CommandLine, TypingAndEditingKeys) {
     send_key(dk.t, Key::Del);
     ASSERT_TRUE(wait_text(dk.t, prompt + "echo b"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 23).find("echo") == std::string::npos; }));
+    ASSERT_TRUE(
+        wait_for(dk.t, [&] { return row_text(dk.t, 23).find("echo") == std::string::npos; }));
 }
 
 TEST(Exit, OneTermOrHangUpSignalEndsTheProgramAndGivesTheTerminalBack) {
@@ -150,10 +156,12 @@ TEST(Panels, CtrlF1HidesLeftPanelAndRightBecomesActive) {
     Dk dk;
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));
     send_key(dk.t, Key::F1, MOD_CTRL);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left frame gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left frame gone"));
     EXPECT_EQ(cell_text(dk.t, 0, 40), "╔");
     send_key(dk.t, Key::F1, MOD_CTRL);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left frame back"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left frame back"));
 }
 
 // The colour of a panel's title on the top frame line (the first cell that is no frame).
@@ -172,9 +180,11 @@ TEST(Panels, APanelSwitchedOnAgainLeavesTheActiveOne) {
     int active = title_attr(dk.t, 0), passive = title_attr(dk.t, 40);
     ASSERT_NE(active, passive);
     send_key(dk.t, Key::F1, MOD_CTRL); // left off: the right one is active
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left off"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 0) != "╔"; }, 3000, "left off"));
     send_key(dk.t, Key::F1, MOD_CTRL); // left on again; the right one stays active
-    ASSERT_TRUE(wait_for(dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left back"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return cell_text(dk.t, 0, 0) == "╔"; }, 3000, "left back"));
     ASSERT_TRUE(wait_idle(dk.t));
     EXPECT_EQ(title_attr(dk.t, 40), active);
     EXPECT_EQ(title_attr(dk.t, 0), passive);
@@ -184,8 +194,9 @@ TEST(Panels, ResizeLaysTheScreenOutAgain) {
     Dk dk;
     ASSERT_TRUE(wait_text(dk.t, "10Quit"));
     resize(dk.t, 30, 100);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return row_text(dk.t, 29).find("10Quit") != std::string::npos; },
-                         3000, "key bar on the new last row"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return row_text(dk.t, 29).find("10Quit") != std::string::npos; }, 3000,
+        "key bar on the new last row"));
     EXPECT_EQ(cell_text(dk.t, 0, 50), "╔");
 }
 
@@ -198,7 +209,8 @@ TEST(Panels, TinyTerminalsWorkClipped) {
         send_key(dk.t, Key::Tab);
         ASSERT_TRUE(wait_quiet(dk.t, 100));
     }
-    ASSERT_TRUE(wait_for(dk.t, [&] { return screen_contains(dk.t, "10Quit"); }, 3000, "key bar"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return screen_contains(dk.t, "10Quit"); }, 3000, "key bar"));
     send_key(dk.t, Key::F10);
     ASSERT_TRUE(wait_text(dk.t, "Are you sure"));
     send_key(dk.t, Key::Enter);
@@ -213,7 +225,8 @@ TEST(Break, CtrlCAsksAndYesEndsWithStatusThree) {
     send_text(dk.t, " "); // a blank asks again
     ASSERT_TRUE(wait_text(dk.t, "Terminate RO/2 ?"));
     send_key(dk.t, Key::Esc);
-    ASSERT_TRUE(wait_for(dk.t, [&] { return !screen_contains(dk.t, "Terminate"); }, 3000, "box gone"));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return !screen_contains(dk.t, "Terminate"); }, 3000, "box gone"));
     send(dk.t, ctrl('c'));
     ASSERT_TRUE(wait_text(dk.t, "Terminate RO/2 ?"));
     send_key(dk.t, Key::Enter);
@@ -243,7 +256,9 @@ TEST(Settings, IniNamedOnTheCommandLineIsReadAndSaved) {
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("leftshowing=off\n"), std::string::npos) << text;
     EXPECT_NE(text.find("rightshowing=on\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("colours=27 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 48 \n"), std::string::npos) << text;
+    EXPECT_NE(text.find("colours=27 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 48 \n"),
+              std::string::npos)
+        << text;
 }
 
 TEST(Settings, LeftSettingNamingAFileIsIgnored) {

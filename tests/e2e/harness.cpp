@@ -708,7 +708,8 @@ void send(Term& t, std::string_view bytes) {
     // than it reads them, and ends a waiting Esc when later bytes come after
     // its timeout).
     if (t.lastEscUs >= 0) {
-        wait_for(t, [&] { return !input_waiting(t); }, 10000, "the program to read a lone Esc");
+        wait_for(
+            t, [&] { return !input_waiting(t); }, 10000, "the program to read a lone Esc");
         long long readUs = now_us();
         for (long long left; (left = readUs + t.escGapMs * 1000LL - now_us()) > 0;)
             pump(t, int((left + 999) / 1000));
@@ -795,7 +796,8 @@ int mounts_under(const std::string& dir) {
     std::ifstream in("/proc/self/mountinfo");
     std::string line;
     int n = 0;
-    while (std::getline(in, line)) n += line.find(" " + dir) != std::string::npos;
+    while (std::getline(in, line))
+        n += line.find(" " + dir) != std::string::npos;
     return n;
 }
 
@@ -807,11 +809,14 @@ int entries_in(const std::string& dir) {
     return n;
 }
 
-std::string shown_path(const std::string& host) { return host; }
+std::string shown_path(const std::string& host) {
+    return host;
+}
 
 std::string c_drive_path(const std::string& host) {
     std::string s = "C:";
-    for (char c : host) s += c == '/' ? '\\' : c;
+    for (char c : host)
+        s += c == '/' ? '\\' : c;
     return s;
 }
 

@@ -71,7 +71,7 @@ struct Term {
     int bells = 0;
     std::map<int, bool> privateModes; // DEC private modes (CSI ? n h/l) as last set
     std::string modeScan;             // an unfinished CSI ? sequence seen so far
-    int escGapMs = 31;        // quiet kept after the program has read a lone Esc: its Esc timeout + 1
+    int escGapMs = 31; // quiet kept after the program has read a lone Esc: its Esc timeout + 1
     long long lastEscUs = -1; // when a lone Esc was written (steady clock, microseconds)
     std::string slaveName;    // the pty's terminal side, to see whether the program read its input
     std::unique_ptr<TempHome> ownHome;
@@ -138,7 +138,8 @@ void resize(Term& t, int rows, int cols);
 
 // The program path dk shows for a host path with the default drive map (C: is "/").
 std::string c_drive_path(const std::string& host);
-// A host path as dk shows it (paths are shown in the host form; outside the home directory as they are).
+// A host path as dk shows it (paths are shown in the host form; outside the home directory as they
+// are).
 std::string shown_path(const std::string& host);
 
 // ---- Files of a test's tree.

@@ -17,7 +17,8 @@ TEST(Installed, RunsWithItsDataFromShare) {
     const char* prefix = std::getenv("DK_STAGED_PREFIX");
     if (!prefix || !*prefix) GTEST_SKIP() << "no staged installation (scripts/install_test.sh)";
     std::string p = prefix;
-    for (const char* f : {"/bin/dk", "/share/dk/dk.hlp", "/share/dk/dk.mnu", "/share/man/man1/dk.1"})
+    for (const char* f :
+         {"/bin/dk", "/share/dk/dk.hlp", "/share/dk/dk.mnu", "/share/man/man1/dk.1"})
         EXPECT_TRUE(file_exists(p + f)) << f;
     TempHome home;
     StartOptions o;

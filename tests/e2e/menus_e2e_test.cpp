@@ -288,7 +288,7 @@ TEST(MenusE2E, ConfigurationChangedSavedAndKeptAfterRestart) {
     send_key(dk.t, Key::Enter);
     ASSERT_TRUE(shows(dk.t, " Configuration "));
     send_text(dk.t, "  less  ");
-    send_key(dk.t, Key::Left); // moves inside the text field
+    send_key(dk.t, Key::Left);  // moves inside the text field
     send_key(dk.t, Key::Enter); // viewer2
     for (int i = 0; i < 10; i++)
         send_key(dk.t, Key::Up); // viewer, buttons, pmclip .. saver

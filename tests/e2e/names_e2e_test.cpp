@@ -1,7 +1,7 @@
 // Names as the host has them: each command of the real dk acts on exactly the
 // entry under the cursor, whatever bytes its name holds, and on nothing else.
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <functional>
@@ -16,7 +16,8 @@ using namespace e2e;
 namespace {
 
 // Every regular file below dir (relative path -> content).
-void snapshot(const std::string& dir, const std::string& rel, std::map<std::string, std::string>& out) {
+void snapshot(const std::string& dir, const std::string& rel,
+              std::map<std::string, std::string>& out) {
     DIR* d = opendir(dir.c_str());
     if (!d) return;
     while (dirent* e = readdir(d)) {
@@ -43,8 +44,21 @@ std::map<std::string, std::string> snapshot(const std::string& dir) {
 // would turn into another file or another command.
 const std::vector<std::string>& hostile_names() {
     static const std::vector<std::string> names = {
-        "a\\..\\..\\x", "..\\x", "\\", "-rf", "*", "?", "new\nline", "tab\there", "\x01" "ctl",
-        "\xff", std::string(255, 'n'), "a\\..\\..\\secret.txt", "$(touch pwned)", "'q\"",
+        "a\\..\\..\\x",
+        "..\\x",
+        "\\",
+        "-rf",
+        "*",
+        "?",
+        "new\nline",
+        "tab\there",
+        "\x01"
+        "ctl",
+        "\xff",
+        std::string(255, 'n'),
+        "a\\..\\..\\secret.txt",
+        "$(touch pwned)",
+        "'q\"",
     };
     return names;
 }
@@ -99,7 +113,8 @@ struct Fixture {
         std::map<std::string, std::string> now = snapshot(root);
         // Files dk keeps for itself are no business of this test.
         for (auto it = now.begin(); it != now.end();)
-            it = it->first.find("descript.ion") != std::string::npos ? now.erase(it) : std::next(it);
+            it =
+                it->first.find("descript.ion") != std::string::npos ? now.erase(it) : std::next(it);
         EXPECT_EQ(now, want);
     }
 };
@@ -124,7 +139,8 @@ TEST_P(HostileNames, ViewEditAndCtrlFReadTheListedFile) {
     send(f.t, ctrl('f'));
     send_text(f.t, " ../dst/copied");
     send_key(f.t, Key::Enter);
-    ASSERT_TRUE(wait_for(f.t, [&] { return file_exists(f.root + "/dst/copied"); }, 5000, "shell copy"));
+    ASSERT_TRUE(wait_for(
+        f.t, [&] { return file_exists(f.root + "/dst/copied"); }, 5000, "shell copy"));
     f.expect_only({{"dst/copied", Fixture::content(k)}});
 }
 
@@ -138,7 +154,9 @@ TEST_P(HostileNames, CopyToATypedHostPathCopiesTheListedFile) {
     send_text(f.t, f.root + "/dst/");
     send_key(f.t, Key::Enter);
     std::string target = f.root + "/dst/" + f.name;
-    ASSERT_TRUE(wait_for(f.t, [&] { return file_exists(target); }, 5000, "copy made")) << screen_dump(f.t);
+    ASSERT_TRUE(wait_for(
+        f.t, [&] { return file_exists(target); }, 5000, "copy made"))
+        << screen_dump(f.t);
     wait_quiet(f.t, 200);
     f.expect_only({{"dst/" + f.name, Fixture::content(k)}});
 }
@@ -151,7 +169,8 @@ TEST_P(HostileNames, RenameMovesTheListedFile) {
     ASSERT_TRUE(wait_text(f.t, "Move/Rename"));
     send_text(f.t, "renamed");
     send_key(f.t, Key::Enter);
-    ASSERT_TRUE(wait_for(f.t, [&] { return file_exists(f.dir + "/renamed"); }, 5000, "renamed"))
+    ASSERT_TRUE(wait_for(
+        f.t, [&] { return file_exists(f.dir + "/renamed"); }, 5000, "renamed"))
         << screen_dump(f.t);
     wait_quiet(f.t, 200);
     f.expect_only({{f.rel(f.name), "<missing>"}, {f.rel("renamed"), Fixture::content(k)}});
@@ -164,7 +183,8 @@ TEST_P(HostileNames, DeleteRemovesOnlyTheListedFile) {
     send_key(f.t, Key::F8);
     ASSERT_TRUE(wait_text(f.t, "Do you wish to delete"));
     send_key(f.t, Key::Enter);
-    ASSERT_TRUE(wait_for(f.t, [&] { return !file_exists(f.dir + "/" + f.name); }, 5000, "deleted"))
+    ASSERT_TRUE(wait_for(
+        f.t, [&] { return !file_exists(f.dir + "/" + f.name); }, 5000, "deleted"))
         << screen_dump(f.t);
     wait_quiet(f.t, 200);
     f.expect_only({{f.rel(f.name), "<missing>"}});
@@ -210,7 +230,9 @@ TEST(BigDirectory, EveryEntryIsListedTaggedAndCopied) {
         }
         return c;
     };
-    ASSERT_TRUE(wait_for(t, [&] { return count() == n; }, 120000, "20,000 copies")) << count();
+    ASSERT_TRUE(wait_for(
+        t, [&] { return count() == n; }, 120000, "20,000 copies"))
+        << count();
 }
 
 } // namespace

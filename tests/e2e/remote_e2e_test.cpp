@@ -3,8 +3,8 @@
 // copies into and out of it, views and edits a file there, survives the
 // server dying in the middle of a copy, and disconnects leaving nothing
 // mounted. Failures to connect leave nothing mounted either.
-#include <gtest/gtest.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <pwd.h>
 #include <signal.h>
@@ -66,7 +66,9 @@ bool port_open(int port) {
     return ok;
 }
 
-bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+bool run(const std::string& command) {
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 std::vector<pid_t> children_of(pid_t pid) {
     std::vector<pid_t> out;
@@ -74,7 +76,8 @@ std::vector<pid_t> children_of(pid_t pid) {
     pid_t child;
     while (in >> child) {
         out.push_back(child);
-        for (pid_t grand : children_of(child)) out.push_back(grand);
+        for (pid_t grand : children_of(child))
+            out.push_back(grand);
     }
     return out;
 }
@@ -106,15 +109,16 @@ struct Sshd {
         port = free_port();
         std::ofstream cfg(dir + "/sshd_config");
         cfg << "Port " << port << "\nListenAddress 127.0.0.1\nHostKey " << dir << "/hostkey\n"
-            << "AuthorizedKeysFile " << dir << "/authorized_keys\nPermitRootLogin prohibit-password\n"
+            << "AuthorizedKeysFile " << dir
+            << "/authorized_keys\nPermitRootLogin prohibit-password\n"
             << "PasswordAuthentication no\nKbdInteractiveAuthentication no\nUsePAM no\n"
             << "StrictModes no\nPidFile none\nSubsystem sftp internal-sftp\n";
         cfg.close();
         pid = fork();
         if (pid == 0) {
             setpgid(0, 0);
-            execl(kSshd, kSshd, "-D", "-f", (dir + "/sshd_config").c_str(), "-E", (dir + "/sshd.log").c_str(),
-                  static_cast<char*>(nullptr));
+            execl(kSshd, kSshd, "-D", "-f", (dir + "/sshd_config").c_str(), "-E",
+                  (dir + "/sshd.log").c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -133,7 +137,8 @@ struct Sshd {
     void signal_all(int sig) {
         if (pid <= 0) return;
         kill(pid, sig);
-        for (pid_t s : children_of(pid)) kill(s, sig);
+        for (pid_t s : children_of(pid))
+            kill(s, sig);
     }
 
     // Kills the server and every session it serves.
@@ -141,7 +146,8 @@ struct Sshd {
         if (pid <= 0) return;
         std::vector<pid_t> sessions = children_of(pid);
         kill(pid, SIGKILL);
-        for (pid_t s : sessions) kill(s, SIGKILL);
+        for (pid_t s : sessions)
+            kill(s, SIGKILL);
         waitpid(pid, nullptr, 0);
         pid = -1;
     }
@@ -203,8 +209,12 @@ class RemoteDrives : public testing::Test {
 
     // ssh's prompt, where the cursor is, answered.
     bool answer_passphrase() {
-        if (!wait_for(t, [&] { return row_text(t, cursor_pos(t).row).find("passphrase") != std::string::npos; },
-                      15000, "the passphrase prompt"))
+        if (!wait_for(
+                t,
+                [&] {
+                    return row_text(t, cursor_pos(t).row).find("passphrase") != std::string::npos;
+                },
+                15000, "the passphrase prompt"))
             return false;
         send_text(t, "secret");
         send_key(t, Key::Enter);
@@ -215,10 +225,11 @@ class RemoteDrives : public testing::Test {
     bool connect(const std::string& path) {
         send_text(t, "connect " + target(path));
         send_key(t, Key::Enter);
-        return answer_passphrase() && wait_for(t, [&] { return mounts_under(runtime) == 1; }, 15000, "the mount");
+        return answer_passphrase() &&
+               wait_for(
+                   t, [&] { return mounts_under(runtime) == 1; }, 15000, "the mount");
     }
 };
-
 
 // Waits for a condition that does not need the program alive.
 bool poll_until(const std::function<bool()>& ready, int ms) {
@@ -233,13 +244,15 @@ bool poll_until(const std::function<bool()>& ready, int ms) {
 std::set<std::string> names_in(const std::string& dir) {
     std::set<std::string> out;
     std::error_code ec;
-    for (const auto& e : fs::directory_iterator(dir, ec)) out.insert(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(dir, ec))
+        out.insert(e.path().filename().string());
     return out;
 }
 
 TEST_F(RemoteDrives, ConnectListCopyViewEditAndDisconnect) {
     std::string hello = "hello from the host\n";
-    for (int i = 0; i < 2000; i++) hello += char('a' + i % 26);
+    for (int i = 0; i < 2000; i++)
+        hello += char('a' + i % 26);
     put_file(served + "/hello.txt", hello);
     put_file(served + "/notes.txt", "first line\n");
     std::string local = "bytes from here \x01\x02\xff\n";
@@ -257,15 +270,17 @@ TEST_F(RemoteDrives, ConnectListCopyViewEditAndDisconnect) {
     ASSERT_TRUE(wait_text(t, "Choose left drive:"));
     EXPECT_TRUE(wait_text(t, user_name() + "@127.0.0.1:")) << screen_dump(t);
     send_key(t, Key::Esc);
-    ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, "Choose left"); }, 3000, "drive window gone"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return !screen_contains(t, "Choose left"); }, 3000, "drive window gone"));
 
     // Out: hello.txt to the local panel.
     send(t, alt("hel"));
     send_key(t, Key::F5);
     ASSERT_TRUE(wait_text(t, "Copy"));
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(t, [&] { return file_text(home.work + "/hello.txt") == hello; }, 10000,
-                         "hello.txt copied out"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return file_text(home.work + "/hello.txt") == hello; }, 10000,
+        "hello.txt copied out"))
         << screen_dump(t);
     // In: local.dat from the right panel to the host.
     send_key(t, Key::Tab);
@@ -273,8 +288,8 @@ TEST_F(RemoteDrives, ConnectListCopyViewEditAndDisconnect) {
     send_key(t, Key::F5);
     ASSERT_TRUE(wait_text(t, "Copy"));
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(t, [&] { return file_text(served + "/local.dat") == local; }, 10000,
-                         "local.dat copied in"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return file_text(served + "/local.dat") == local; }, 10000, "local.dat copied in"))
         << screen_dump(t);
     send_key(t, Key::Tab);
 
@@ -283,26 +298,29 @@ TEST_F(RemoteDrives, ConnectListCopyViewEditAndDisconnect) {
     send_key(t, Key::F3);
     ASSERT_TRUE(wait_text(t, "hello from the host")) << screen_dump(t);
     send_key(t, Key::Esc);
-    ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, "hello from the host"); }, 5000,
-                         "viewer closed"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return !screen_contains(t, "hello from the host"); }, 5000, "viewer closed"));
     send(t, alt("not"));
     send_key(t, Key::F4);
     ASSERT_TRUE(wait_text(t, "first line")) << screen_dump(t);
     send_text(t, "Edited ");
     ASSERT_TRUE(wait_text(t, "Edited first line"));
     send_key(t, Key::F2);
-    ASSERT_TRUE(wait_for(t, [&] { return file_text(served + "/notes.txt") == "Edited first line\n"; },
-                         10000, "the edit saved on the host"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return file_text(served + "/notes.txt") == "Edited first line\n"; }, 10000,
+        "the edit saved on the host"))
         << screen_dump(t);
     send_key(t, Key::F10);
-    ASSERT_TRUE(wait_for(t, [&] { return screen_contains(t, "hello.txt"); }, 5000, "back at the panels"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return screen_contains(t, "hello.txt"); }, 5000, "back at the panels"));
 
     // The menu offers Disconnect on a remote drive; it takes the panel back.
     send_key(t, Key::F9);
     send_key(t, Key::Enter);
     ASSERT_TRUE(wait_text(t, "Disconnect")) << screen_dump(t);
     send_text(t, "c");
-    ASSERT_TRUE(wait_for(t, [&] { return mounts_under(runtime) == 0; }, 10000, "unmounted"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return mounts_under(runtime) == 0; }, 10000, "unmounted"))
         << screen_dump(t);
     EXPECT_TRUE(wait_text(t, "local.dat"));
     EXPECT_FALSE(screen_contains(t, "deepremote"));
@@ -337,13 +355,18 @@ TEST_F(RemoteDrives, HostDyingMidCopyGivesAnErrorAndLeavesTheLocalSideIntact) {
     ASSERT_TRUE(wait_text(t, "Copy"));
     send_key(t, Key::Enter);
     // Once bytes arrive here, the host dies.
-    ASSERT_TRUE(wait_for(t, [&] {
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(home.work, ec))
-            if (!before.count(e.path().filename().string()) && e.is_regular_file() && e.file_size() > 0)
-                return true;
-        return false;
-    }, 20000, "the copy under way")) << screen_dump(t);
+    ASSERT_TRUE(wait_for(
+        t,
+        [&] {
+            std::error_code ec;
+            for (const auto& e : fs::directory_iterator(home.work, ec))
+                if (!before.count(e.path().filename().string()) && e.is_regular_file() &&
+                    e.file_size() > 0)
+                    return true;
+            return false;
+        },
+        20000, "the copy under way"))
+        << screen_dump(t);
     auto killed = std::chrono::steady_clock::now();
     sshd.stop();
     ASSERT_TRUE(wait_text(t, "Retry", 20000)) << screen_dump(t);
@@ -351,13 +374,15 @@ TEST_F(RemoteDrives, HostDyingMidCopyGivesAnErrorAndLeavesTheLocalSideIntact) {
     EXPECT_LT(seconds, 12.0) << "the error took longer than the timeouts allow";
     send_key(t, Key::Esc);
     // Nothing half-copied carries a name here; what was here is untouched.
-    ASSERT_TRUE(wait_for(t, [&] { return names_in(home.work) == before; }, 10000, "no partial file"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return names_in(home.work) == before; }, 10000, "no partial file"))
         << screen_dump(t);
     EXPECT_EQ(file_text(home.work + "/keep.txt"), "kept\n");
     // The dead drive is disconnected without a hang.
     send_text(t, "disconnect");
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(t, [&] { return mounts_under(runtime) == 0; }, 15000, "unmounted"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return mounts_under(runtime) == 0; }, 15000, "unmounted"))
         << screen_dump(t);
     EXPECT_TRUE(wait_text(t, "keep.txt"));
     EXPECT_EQ(entries_in(runtime + "/dk"), 0);
@@ -375,15 +400,21 @@ TEST_F(RemoteDrives, AHostGoneSilentEndsInAnErrorWithinTheTimeouts) {
     send(t, alt("the"));
     send_key(t, Key::F3);
     // The screen must speak again: an error, not a frozen panel.
-    ASSERT_TRUE(wait_for(t, [&] { return screen_contains(t, "rror") || screen_contains(t, "Cannot"); }, 30000, "an error")) << screen_dump(t);
-    auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
+    ASSERT_TRUE(wait_for(
+        t, [&] { return screen_contains(t, "rror") || screen_contains(t, "Cannot"); }, 30000,
+        "an error"))
+        << screen_dump(t);
+    auto seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - stopped).count();
     // ssh's keep-alive gives up after about the timeout, the reconnection after another.
     EXPECT_LT(seconds, 15.0) << screen_dump(t);
     send_key(t, Key::Enter);
     ASSERT_TRUE(wait_text(t, "there.txt")) << screen_dump(t);
     send_text(t, "disconnect");
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(t, [&] { return mounts_under(runtime) == 0; }, 15000, "unmounted")) << screen_dump(t);
+    ASSERT_TRUE(wait_for(
+        t, [&] { return mounts_under(runtime) == 0; }, 15000, "unmounted"))
+        << screen_dump(t);
 }
 
 TEST_F(RemoteDrives, EscStopsWaitingForASilentHost) {
@@ -397,17 +428,23 @@ TEST_F(RemoteDrives, EscStopsWaitingForASilentHost) {
     ASSERT_TRUE(wait_text(t, "Esc stops waiting", 5000)) << screen_dump(t);
     auto asked = std::chrono::steady_clock::now();
     send_key(t, Key::Esc);
-    ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, "Esc stops waiting"); }, 10000, "the wait given up"))
+    ASSERT_TRUE(wait_for(
+        t, [&] { return !screen_contains(t, "Esc stops waiting"); }, 10000, "the wait given up"))
         << screen_dump(t);
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - asked).count();
     // Well within the 3 s the keep-alive would take.
     EXPECT_LT(seconds, 1.5);
     // The panel is back where it was, and the program goes on.
-    EXPECT_TRUE(wait_for(t, [&] { return rect_text(t, Rect{0, 0, 1, 40}).find("/work") != std::string::npos; }, 2000,
-                         "the left panel back on the work folder"))
+    EXPECT_TRUE(wait_for(
+        t,
+        [&] {
+            return rect_text(t, Rect{0, 0, 1, 40}).find("/work") != std::string::npos;
+        },
+        2000, "the left panel back on the work folder"))
         << screen_dump(t);
     send_text(t, "echo");
-    EXPECT_TRUE(wait_for(t, [&] { return row_text(t, 23).find(">echo") != std::string::npos; }, 2000, "typing"))
+    EXPECT_TRUE(wait_for(
+        t, [&] { return row_text(t, 23).find(">echo") != std::string::npos; }, 2000, "typing"))
         << screen_dump(t);
 }
 
@@ -451,7 +488,8 @@ TEST_F(RemoteDrives, FailuresAreToldAndLeaveNothingMounted) {
         EXPECT_EQ(mounts_under(runtime), 0) << c.command;
         EXPECT_EQ(entries_in(runtime + "/dk"), 0) << c.command;
         send_key(t, Key::Enter);
-        ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, c.message); }, 5000, "box closed"));
+        ASSERT_TRUE(wait_for(
+            t, [&] { return !screen_contains(t, c.message); }, 5000, "box closed"));
     }
 }
 
@@ -474,14 +512,16 @@ TEST_F(RemoteDrives, MountsAreUndoneWhenDkIsKilled) {
     // A tree scan of C: does not walk into the remote drive.
     send_text(t, "c:");
     send_key(t, Key::Enter);
-    ASSERT_TRUE(wait_for(t, [&] { return !screen_contains(t, "deepremote"); }, 5000, "on C:"));
+    ASSERT_TRUE(wait_for(
+        t, [&] { return !screen_contains(t, "deepremote"); }, 5000, "on C:"));
     send_key(t, Key::F10, MOD_ALT);
     ASSERT_TRUE(wait_text(t, "remote-", 15000)) << screen_dump(t);
     EXPECT_FALSE(screen_contains(t, "deepremote")) << screen_dump(t);
     // Killed outright, dk cannot unmount: its watcher does.
     kill(t.pid, SIGKILL);
     EXPECT_TRUE(poll_until([&] { return mounts_under(runtime) == 0; }, 15000)) << "still mounted";
-    EXPECT_TRUE(poll_until([&] { return entries_in(runtime + "/dk") == 0; }, 5000)) << "directory left";
+    EXPECT_TRUE(poll_until([&] { return entries_in(runtime + "/dk") == 0; }, 5000))
+        << "directory left";
 }
 
 } // namespace

@@ -84,7 +84,8 @@ std::string process_report(pid_t pid) {
         out += std::to_string(p) + ": " + read_text(dir + "/cmdline") + " | syscall " +
                read_text(dir + "/syscall") + " | wchan " + read_text(dir + "/wchan") + "\n";
         std::istringstream children(read_text(dir + "/task/" + std::to_string(p) + "/children"));
-        for (pid_t c; children >> c;) todo.push_back(c);
+        for (pid_t c; children >> c;)
+            todo.push_back(c);
     }
     return out;
 }
@@ -120,7 +121,8 @@ struct Storm {
         std::vector<std::string> sandbox = {"unshare", "--mount"};
         if (geteuid() != 0) sandbox.push_back("--map-root-user");
         o.argv = sandbox;
-        for (const char* a : {"--", "/bin/sh", "-c", SANDBOX, "sandbox"}) o.argv.push_back(a);
+        for (const char* a : {"--", "/bin/sh", "-c", SANDBOX, "sandbox"})
+            o.argv.push_back(a);
         o.argv.push_back(home.root);
         o.argv.push_back(DK_BINARY);
         o.argv.push_back(ini);
@@ -157,7 +159,7 @@ struct Storm {
     }
 
     std::string random_text(int maxLength) {
-        static const char* const pieces[] = {"a", "Z", "7", " ", ".", "*", "\\", "/", ":", "?",
+        static const char* const pieces[] = {"a", "Z", "7",  " ",  ".",  "*",  "\\", "/", ":", "?",
                                              "ä", "─", "日", "\t", "\r", "\n", "\"", "'", "x"};
         std::string s;
         for (int n = pick(maxLength) + 1; n > 0; n--)
@@ -174,16 +176,17 @@ struct Storm {
 
     std::string recent_events() const {
         std::string out = "last events:";
-        for (const std::string& e : recent) out += " [" + e + "]";
+        for (const std::string& e : recent)
+            out += " [" + e + "]";
         return out + "\n";
     }
 
     void one_event() {
-        static const Key keys[] = {Key::Enter, Key::Tab, Key::Backspace, Key::Esc, Key::Up,
-                                   Key::Down, Key::Right, Key::Left, Key::Home, Key::End,
-                                   Key::PgUp, Key::PgDn, Key::Ins, Key::Del, Key::F1, Key::F2,
-                                   Key::F3, Key::F4, Key::F5, Key::F6, Key::F7, Key::F8,
-                                   Key::F9, Key::F10, Key::F11, Key::F12};
+        static const Key keys[] = {
+            Key::Enter, Key::Tab,  Key::Backspace, Key::Esc,  Key::Up,   Key::Down, Key::Right,
+            Key::Left,  Key::Home, Key::End,       Key::PgUp, Key::PgDn, Key::Ins,  Key::Del,
+            Key::F1,    Key::F2,   Key::F3,        Key::F4,   Key::F5,   Key::F6,   Key::F7,
+            Key::F8,    Key::F9,   Key::F10,       Key::F11,  Key::F12};
         Term& t = *term;
         int r = pick(100), row = pick(t.rows), col = pick(t.cols);
         if (r < 50) {
@@ -205,15 +208,17 @@ struct Storm {
             send(t, alt(std::string(1, c)));
         } else if (r < 80) {
             bool right = pick(3) == 0;
-            note("click " + std::to_string(row) + "," + std::to_string(col) + (right ? " right" : ""));
+            note("click " + std::to_string(row) + "," + std::to_string(col) +
+                 (right ? " right" : ""));
             mouse_click(t, row, col, right ? MOUSE_RIGHT : MOUSE_LEFT);
         } else if (r < 84) {
             note("double click " + std::to_string(row) + "," + std::to_string(col));
             mouse_double_click(t, row, col);
         } else if (r < 88) {
             int r2 = pick(t.rows), c2 = pick(t.cols), r3 = pick(t.rows), c3 = pick(t.cols);
-            note("drag " + std::to_string(row) + "," + std::to_string(col) + " " + std::to_string(r2) +
-                 "," + std::to_string(c2) + " " + std::to_string(r3) + "," + std::to_string(c3));
+            note("drag " + std::to_string(row) + "," + std::to_string(col) + " " +
+                 std::to_string(r2) + "," + std::to_string(c2) + " " + std::to_string(r3) + "," +
+                 std::to_string(c3));
             mouse_press(t, row, col);
             mouse_drag(t, r2, c2);
             mouse_release(t, r3, c3);
@@ -282,6 +287,7 @@ TEST(Storm, RandomInputNeverBreaksDk) {
     double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::printf("storm: %ld events, %d exits on the way, %.1f s\n", events, exits, seconds);
-    EXPECT_EQ(s.failure, "") << "seed " << seed << "\n" << s.recent_events() << screen_dump(*s.term);
+    EXPECT_EQ(s.failure, "") << "seed " << seed << "\n"
+                             << s.recent_events() << screen_dump(*s.term);
     EXPECT_EQ(snapshot(outside.root), before) << "seed " << seed;
 }

@@ -48,7 +48,8 @@ TEST(TreeChooser, ScansShowsBranchesSearchesAndJumps) {
     EXPECT_TRUE(screen_contains(dk.t, "Ctrl-R: Rescan tree"));
     EXPECT_TRUE(screen_contains(dk.t, "Ctrl-Enter for next match"));
     EXPECT_TRUE(screen_contains(dk.t, "T:"));
-    EXPECT_TRUE(screen_contains(dk.t, "\u2502 \u2514\u2500one") || screen_contains(dk.t, "\u2502 \u2514\u2500two"));
+    EXPECT_TRUE(screen_contains(dk.t, "\u2502 \u2514\u2500one") ||
+                screen_contains(dk.t, "\u2502 \u2514\u2500two"));
     send_text(dk.t, "Be");
     ASSERT_TRUE(wait_text(dk.t, "T:\\beta "));
     send_key(dk.t, Key::Enter);
@@ -63,7 +64,8 @@ TEST(TreeChooser, ScansShowsBranchesSearchesAndJumps) {
     send(dk.t, ctrl('r'));
     ASSERT_TRUE(wait_text(dk.t, "\u2514\u2500x"));
     send_key(dk.t, Key::Home);
-    for (int i = 0; i < 5; i++) send_key(dk.t, Key::Down); // T:, beta, two, one, two, x
+    for (int i = 0; i < 5; i++)
+        send_key(dk.t, Key::Down); // T:, beta, two, one, two, x
     ASSERT_TRUE(wait_text(dk.t, "Ctrl-R: Rescan treename two\\x"));
     EXPECT_NE(row_text(dk.t, 19).find(" T:\\beta\\very long directory name one\\vCtrl-R"),
               std::string::npos);
@@ -78,7 +80,8 @@ TEST(TreeChooser, ScansShowsBranchesSearchesAndJumps) {
     std::filesystem::create_directories(dk.home.work + "/beta/three");
     send(dk.t, ctrl('r'));
     ASSERT_TRUE(wait_text(dk.t, "three"));
-    ASSERT_TRUE(wait_for(dk.t, [&] { return dk.bytes("ro2tree.dat").find("2three\n") != std::string::npos; }));
+    ASSERT_TRUE(wait_for(
+        dk.t, [&] { return dk.bytes("ro2tree.dat").find("2three\n") != std::string::npos; }));
     send_key(dk.t, Key::F10, MOD_ALT);
     ASSERT_TRUE(wait_text(dk.t, " Directory Tree "));
     ASSERT_TRUE(wait_text(dk.t, "T:\\beta "));
@@ -127,8 +130,10 @@ TEST(TreePanel, ShowsTheOtherPanelsTreeAndFollowsItsDirectory) {
     auto right_half_has = [&](const std::string& text) {
         for (int r = 0; r < dk.t.rows - 2; r++) {
             std::string row = row_text(dk.t, r);
-            // The right panel starts after the left one's 40 cells (3 bytes each for box characters).
-            if (row.find(text) != std::string::npos && row.find(text) > row.find("\u2551\u2551")) return true;
+            // The right panel starts after the left one's 40 cells (3 bytes each for box
+            // characters).
+            if (row.find(text) != std::string::npos && row.find(text) > row.find("\u2551\u2551"))
+                return true;
         }
         return false;
     };

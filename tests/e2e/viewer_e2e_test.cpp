@@ -381,8 +381,9 @@ TEST(ViewerE2E, F5GoesToALineOrAnOffset) {
     std::string text = numbered_lines(300);
     Viewer v("goto.txt", &text);
     ASSERT_TRUE(wait_text(v.t, "line 001"));
-    ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 24).find("5Goto") != std::string::npos; },
-                         5000, "the F5 label"));
+    ASSERT_TRUE(wait_for(
+        v.t, [&] { return row_text(v.t, 24).find("5Goto") != std::string::npos; }, 5000,
+        "the F5 label"));
     send_key(v.t, Key::F5);
     ASSERT_TRUE(wait_text(v.t, "Go to line"));
     send_text(v.t, "150");
@@ -406,15 +407,18 @@ TEST(ViewerE2E, AResizedTerminalIsUsedWhole) {
     std::string text = numbered_lines(100);
     Viewer v("resize.txt", &text, 40, 120);
     ASSERT_TRUE(wait_text(v.t, "line 038"));
-    ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 39).find("10Quit") != std::string::npos; }));
+    ASSERT_TRUE(
+        wait_for(v.t, [&] { return row_text(v.t, 39).find("10Quit") != std::string::npos; }));
     resize(v.t, 60, 200);
-    ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 59).find("10Quit") != std::string::npos; },
-                         5000, "the key bar on the new last row"));
+    ASSERT_TRUE(wait_for(
+        v.t, [&] { return row_text(v.t, 59).find("10Quit") != std::string::npos; }, 5000,
+        "the key bar on the new last row"));
     ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 58).substr(0, 8) == "line 058"; }));
     ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 39).substr(0, 8) == "line 039"; }));
     resize(v.t, 25, 80);
-    ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 24).find("10Quit") != std::string::npos; },
-                         5000, "the key bar after a shrink"));
+    ASSERT_TRUE(wait_for(
+        v.t, [&] { return row_text(v.t, 24).find("10Quit") != std::string::npos; }, 5000,
+        "the key bar after a shrink"));
     ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 23).substr(0, 8) == "line 023"; }));
     send_key(v.t, Key::Esc);
     EXPECT_EQ(wait_exit(v.t), 0);
@@ -430,15 +434,14 @@ TEST(ViewerE2E, AMessageBoxMovesIntoAShrunkScreen) {
     send_key(v.t, Key::Enter);
     ASSERT_TRUE(wait_text(v.t, "String not found"));
     resize(v.t, 10, 40);
-    ASSERT_TRUE(wait_for(v.t,
-                         [&] {
-                             return screen_contains(v.t, "String not found") &&
-                                    screen_contains(v.t, "[ OK ]");
-                         },
-                         5000, "the whole box on the smaller screen"));
+    ASSERT_TRUE(wait_for(
+        v.t,
+        [&] { return screen_contains(v.t, "String not found") && screen_contains(v.t, "[ OK ]"); },
+        5000, "the whole box on the smaller screen"));
     send_key(v.t, Key::Enter);
-    ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 9).find("10Qu") != std::string::npos; },
-                         5000, "the viewer laid out again"));
+    ASSERT_TRUE(wait_for(
+        v.t, [&] { return row_text(v.t, 9).find("10Qu") != std::string::npos; }, 5000,
+        "the viewer laid out again"));
     ASSERT_TRUE(wait_for(v.t, [&] { return row_text(v.t, 8).substr(0, 8) == "line 008"; }));
     send_key(v.t, Key::Esc);
     EXPECT_EQ(wait_exit(v.t), 0);
