@@ -3,6 +3,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
+# The sources stay as .clang-format lays them out (scripts/format.sh formats them).
+scripts/format.sh --check
 cmake -S . -B build-test -DCMAKE_BUILD_TYPE=Debug -DDK_WERROR=ON -DDK_SANITIZE=ON >/dev/null
 cmake --build build-test -j"$(nproc)"
 # Leaks are reported; the suppressions name only what lives as long as the process.
