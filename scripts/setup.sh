@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs, by package name, whatever the build and the tests need and is missing.
 set -euo pipefail
-pkgs=(cmake g++ make pkg-config dpkg-dev file libgtest-dev libvterm-dev libutf8proc-dev tmux libx11-dev xvfb xclip desktop-file-utils e2fsprogs util-linux archivemount fuse3 sshfs openssh-server openssh-client rsync zip xz-utils clang clang-format libclang-rt-dev zsh)
+pkgs=(cmake g++ make pkg-config dpkg-dev file libgtest-dev libvterm-dev libutf8proc-dev tmux libx11-dev xvfb xclip desktop-file-utils e2fsprogs util-linux archivemount fuse3 sshfs openssh-server openssh-client rsync zip xz-utils zstd p7zip-full xorriso clang clang-format libclang-rt-dev zsh)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -89,7 +89,11 @@ TEST_P(Archives, EnterCopyOutAndLeave) {
 INSTANTIATE_TEST_SUITE_P(Kinds, Archives,
                          testing::Values(Kind{"pack.tar.gz", "tar czf OUT/pack.tar.gz ."},
                                          Kind{"pack.tar.xz", "tar cJf OUT/pack.tar.xz ."},
-                                         Kind{"pack.zip", "zip -qr OUT/pack.zip ."}),
+                                         Kind{"pack.tar.zst", "tar --zstd -cf OUT/pack.tar.zst ."},
+                                         Kind{"pack.zip", "zip -qr OUT/pack.zip ."},
+                                         Kind{"pack.7z", "7z a OUT/pack.7z ."},
+                                         Kind{"pack.iso",
+                                              "xorriso -as mkisofs -R -J -o OUT/pack.iso ."}),
                          [](const testing::TestParamInfo<Kind>& i) {
                              std::string n = i.param.name;
                              for (char& c : n)
