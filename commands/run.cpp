@@ -205,6 +205,24 @@ void cover_screen_again(ScreenPicture& picture, Panel* ps, int side, bool clockW
     activate_panel(ps, side);
 }
 
+// After a run on the terminal: the closing text written (when the terminal
+// is ours) and kept in the picture, the full screen back, the panels over
+// the picture again, and the panel where the shell was left.
+void back_from_terminal(ScreenPicture& picture, const std::string& after, bool terminal, Panel* ps,
+                        int side, bool clockWasOpen, const std::string& shellDirectory) {
+    if (terminal) {
+        fputs((after + "\033[0m").c_str(), stdout);
+        fflush(stdout);
+    }
+    for (char c : after)
+        picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
+    term_resume();
+    query_video_mode();
+    // The last two rows stay the command line's and the key bar's.
+    cover_screen_again(picture, ps, side, clockWasOpen);
+    follow_shell(ps, side, shellDirectory);
+}
+
 // The echo line of a command that runs elsewhere, written beneath the panels.
 void echo_beneath(const std::string& echo, Panel* ps, int side) {
     if (echo.empty()) return;
@@ -261,18 +279,8 @@ CommandOutcome run_in_terminal(const std::string& command, Panel* ps, int side,
     if (r.started && r.signal != 0)
         after += "\n[ended by signal " + std::to_string(r.signal) + "]\n";
     if (!echo.empty()) after += "\n\n";
-    if (terminal) {
-        fputs((after + "\033[0m").c_str(), stdout);
-        fflush(stdout);
-    }
     if (picture.alternate) picture_feed(picture, "\033[?1049l", 8);
-    for (char c : after)
-        picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
-    term_resume();
-    query_video_mode();
-    // The last two rows stay the command line's and the key bar's.
-    cover_screen_again(picture, ps, side, clockWasOpen);
-    follow_shell(ps, side, shellRun.directory);
+    back_from_terminal(picture, after, terminal, ps, side, clockWasOpen, shellRun.directory);
     if (!r.started) {
         char code[32];
         snprintf(code, sizeof code, " (error %d)", r.error);
@@ -335,14 +343,7 @@ void live_shell(Panel* ps, int side) {
     if (run.replaced) after += "[the shell had ended: a new one was started]\n";
     if (run.ended) after += "[the shell ended: a new one starts with the next command]\n";
     if (run.cancelled || !run.result.started) after += "[no shell could be had]\n";
-    fputs((after + "\033[0m").c_str(), stdout);
-    fflush(stdout);
-    for (char c : after)
-        picture_feed(picture, c == '\n' ? "\r\n" : &c, c == '\n' ? 2 : 1);
-    term_resume();
-    query_video_mode();
-    cover_screen_again(picture, ps, side, clockWasOpen);
-    follow_shell(ps, side, run.directory);
+    back_from_terminal(picture, after, terminal, ps, side, clockWasOpen, run.directory);
 }
 
 int run_command(const std::string& command, Panel* ps, int side, const std::string& echo) {

@@ -241,13 +241,7 @@ int ask_overwrite(void*, const std::string& source, const std::string& target) {
     win.add_button(m - 10, 6, "Cancel", 27);
     win.add_button(m + 2, 6, "Skip", 's');
     win.add_button(m + 12, 6, "All", 'a');
-    int r;
-    do
-        r = win.run_buttons();
-    while (r == SHIFT_CHANGE);
-    if (r == 13) r = 'y';
-    if (r < 0) return ' ';
-    return r & 0xFF;
+    return answer_of_buttons(win);
 }
 
 int ask_tree(void*, const std::string& name) {

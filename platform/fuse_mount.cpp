@@ -189,10 +189,7 @@ bool is_mounted_here(const std::string& dir) {
 
 int run_quietly(const std::vector<std::string>& argv, int timeoutMs) {
     // Made before the fork: a thread left reading a slow mount must not matter to the child.
-    std::vector<char*> args;
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = to_argv(argv);
     pid_t pid = fork();
     if (pid < 0) return -1;
     if (pid == 0) {

@@ -39,14 +39,6 @@ std::string home_dir() {
     return "/";
 }
 
-std::vector<char*> to_argv(const std::vector<std::string>& args) {
-    std::vector<char*> out;
-    for (const std::string& a : args)
-        out.push_back(const_cast<char*>(a.c_str()));
-    out.push_back(nullptr);
-    return out;
-}
-
 // Reads the errno a child wrote before its exec failed; 0 when exec succeeded.
 int read_exec_error(int fd) {
     int err = 0;
@@ -75,6 +67,27 @@ std::string terminal_emulator() {
 }
 
 } // namespace
+
+std::vector<char*> to_argv(const std::vector<std::string>& args) {
+    std::vector<char*> out;
+    for (const std::string& a : args)
+        out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+pid_t wait_for_child(pid_t pid, int& status) {
+    for (;;) {
+        pid_t w = waitpid(pid, &status, WUNTRACED);
+        if (w < 0 && errno == EINTR) continue;
+        if (w > 0 && WIFSTOPPED(status)) {
+            // No job control here: a stopped child is let go on.
+            kill(pid, SIGCONT);
+            continue;
+        }
+        return w;
+    }
+}
 
 void reset_child_signals() {
     for (int sig : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGPIPE, SIGCHLD, SIGTERM, SIGHUP})
@@ -175,17 +188,7 @@ RunResult run_program_and_wait(const std::vector<std::string>& argv) {
     } else {
         int err = read_exec_error(pipefd[0]);
         int status = 0;
-        pid_t w;
-        for (;;) {
-            w = waitpid(pid, &status, WUNTRACED);
-            if (w < 0 && errno == EINTR) continue;
-            if (w > 0 && WIFSTOPPED(status)) {
-                // No job control here: a stopped command is let go on.
-                kill(pid, SIGCONT);
-                continue;
-            }
-            break;
-        }
+        pid_t w = wait_for_child(pid, status);
         if (err) {
             r.error = error_from_errno(err);
         } else {

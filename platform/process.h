@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 // The command processor and the switch that passes it a command.
@@ -50,6 +51,12 @@ RunResult run_and_wait(const std::string& command);
 RunResult run_program_and_wait(const std::vector<std::string>& argv);
 // In a child before exec: default handling and no mask for the signals this process changes.
 void reset_child_signals();
+// argv for execv/execvp, pointing into args. Make it before a fork: the
+// child of a threaded process should not allocate.
+std::vector<char*> to_argv(const std::vector<std::string>& args);
+// Waits for a child to end, letting it go on when it stops (no job control
+// here); waitpid's result (< 0 when it was reaped elsewhere).
+pid_t wait_for_child(pid_t pid, int& status);
 // While one lives, the break keys (SIGINT, SIGQUIT) belong to a command run.
 struct BreakKeysIgnored {
     BreakKeysIgnored();

@@ -77,10 +77,7 @@ int run_on_terminal(const std::vector<std::string>& argv, int errFd) {
     sigaddset(&block, SIGTTOU);
     sigaddset(&block, SIGTTIN);
     sigprocmask(SIG_BLOCK, &block, &old);
-    std::vector<char*> args; // made before the fork (see run_quietly)
-    for (const std::string& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
+    std::vector<char*> args = to_argv(argv);
     BreakKeysIgnored breakKeys;
     pid_t pid = fork();
     if (pid == 0) {
@@ -99,16 +96,7 @@ int run_on_terminal(const std::vector<std::string>& argv, int errFd) {
         setpgid(pid, pid);
         if (tty >= 0) tcsetpgrp(tty, pid);
         int status = 0;
-        for (;;) {
-            pid_t w = waitpid(pid, &status, WUNTRACED);
-            if (w < 0 && errno == EINTR) continue;
-            if (w > 0 && WIFSTOPPED(status)) {
-                kill(pid, SIGCONT);
-                continue;
-            }
-            if (w > 0 && WIFEXITED(status)) result = WEXITSTATUS(status);
-            break;
-        }
+        if (wait_for_child(pid, status) > 0 && WIFEXITED(status)) result = WEXITSTATUS(status);
         if (tty >= 0) tcsetpgrp(tty, getpgrp());
     }
     sigprocmask(SIG_SETMASK, &old, nullptr);

@@ -219,6 +219,16 @@ int Window::run_buttons() {
 
 int (*message_box_hook)(const char*, const char*, int) = nullptr;
 
+int answer_of_buttons(Window& win) {
+    int r;
+    do
+        r = win.run_buttons();
+    while (r == SHIFT_CHANGE);
+    if (r == 13) r = 'y';
+    if (r < 0) return ' ';
+    return r & 0xFF;
+}
+
 int message_box(const char* line1, const char* line2, int kind) {
     if (!line1) line1 = "";
     if (message_box_hook) return message_box_hook(line1, line2, kind);
@@ -261,11 +271,5 @@ int message_box(const char* line1, const char* line2, int kind) {
         win.add_button(c + 6, 3, "Cancel", 27);
         break;
     }
-    int r;
-    do
-        r = win.run_buttons();
-    while (r == SHIFT_CHANGE);
-    if (r == 13) r = 'y';
-    if (r < 0) return ' ';
-    return r & 0xFF;
+    return answer_of_buttons(win);
 }

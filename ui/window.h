@@ -57,6 +57,9 @@ struct Window {
     int height() const { return bottom - top + 1; }
 };
 
+// Runs a question's buttons until one is chosen (through resizes): OK
+// answers 'y', a lost input ' ', else the button's value or the key typed.
+int answer_of_buttons(Window& win);
 // Two-line box with a button set (kind 0 OK; 1 OK Cancel; 2 OK Cancel Skip
 // All; 3 Retry Skip Cancel). Returns 'y', 27, 's', 'a', 'r' or a typed key.
 int message_box(const char* line1, const char* line2, int kind);
